@@ -1,0 +1,31 @@
+#include "platform/resources.h"
+
+#include <cstring>
+
+namespace platform {
+namespace {
+struct StringEntry {
+  int id;
+  const char* text;
+};
+constexpr StringEntry kStrings[] = {
+#define STRING(id, text) {id, text},
+#include "resources/string_table.inc"
+#undef STRING
+};
+}  // namespace
+
+int load_string(int id, char* out, int size) {
+  if (size <= 0) return 0;
+  out[0] = 0;
+  for (const StringEntry& e : kStrings) {
+    if (e.id != id) continue;
+    int n = static_cast<int>(std::strlen(e.text));
+    if (n > size - 1) n = size - 1;
+    std::memcpy(out, e.text, n);
+    out[n] = 0;
+    return n;
+  }
+  return 0;
+}
+}  // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+// Ends the process at once with the given code.
+[[noreturn]] void exit_process(int code);
+// The command line as one text: the program path (quoted when it holds
+// spaces) followed by the arguments, as the Windows loader hands it over.
+const char* command_line();
+// Full path of the running module file; false when it does not fit.
+bool module_file_name(char* out, size_t size);
+bool set_environment(const char* name, const char* value);
+uint32_t tick_count();
+void sleep_ms(uint32_t milliseconds);
+}  // namespace platform
+
+namespace platform {
+// A line for whoever watches the process when no window shows it: standard
+// error on POSIX, the debugger output on Windows.
+void write_diagnostic(const char* line);
+}  // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdarg>
+#include <cstdint>
+
+// Code pages and locale-aware text operations. "Wide" texts are UTF-16 units
+// (char16_t) on every platform. On Linux the ANSI code page is UTF-8 and the
+// OEM code page is 437.
+namespace platform {
+// True when the ANSI code page has characters longer than one byte.
+bool ansi_is_multibyte();
+// True when byte c starts a double-byte character of the ANSI code page.
+bool is_lead_byte(uint8_t c);
+
+// Whole terminated text, terminator included. Return false on failure or
+// when out is too small; out_size counts bytes (narrow) or units (wide).
+bool wide_to_ansi(const char16_t* wide, char* out, int out_size);
+bool ansi_to_wide(const char* text, char16_t* out, int out_units);
+
+// OEM <-> ANSI conversion of a terminated text; src and dst may be the same
+// buffer only when the ANSI form is never longer (Windows). dst_size in bytes.
+void oem_to_ansi(const char* src, char* dst, int dst_size);
+void ansi_to_oem(const char* src, char* dst, int dst_size);
+
+// Case-blind comparison in the user's locale over na and nb characters
+// (-1 for "up to the terminator"): -1, 0 or 1.
+int compare_nocase(const char* a, int na, const char* b, int nb);
+// Upper case of one character of the ANSI code page.
+uint8_t char_upper(uint8_t c);
+
+// printf-style formatting into out with at most 1024 characters of output
+// (wvsprintf rules: %s %d %u %x %c %08x and the like); returns the length.
+int format_v(char* out, const char* format, va_list args);
+int format(char* out, const char* format, ...);
+}  // namespace platform

@@ -1,0 +1,26 @@
+#include "platform/process.h"
+
+#include <windows.h>
+
+namespace platform {
+void exit_process(int code) { ExitProcess(static_cast<UINT>(code)); }
+
+const char* command_line() { return GetCommandLineA(); }
+
+bool module_file_name(char* out, size_t size) {
+  DWORD n = GetModuleFileNameA(nullptr, out, static_cast<DWORD>(size));
+  if (n == 0 || n >= size) {
+    if (size) out[0] = 0;
+    return false;
+  }
+  return true;
+}
+
+bool set_environment(const char* name, const char* value) {
+  return SetEnvironmentVariableA(name, value) != 0;
+}
+
+uint32_t tick_count() { return GetTickCount(); }
+void sleep_ms(uint32_t milliseconds) { Sleep(milliseconds); }
+void write_diagnostic(const char* line) { OutputDebugStringA(line); }
+}  // namespace platform

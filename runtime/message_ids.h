@@ -1,0 +1,28 @@
+#pragma once
+
+// String-table ids of the messages the module writes. Ids without a built-in
+// text (kMsgSeekError and the others marked) show nothing unless a message
+// catalogue supplies one; their exit codes are still recorded.
+enum MessageId : int {
+  kMsgUnexpectedEnd = 103,
+  kMsgHeaderCorrupt = 104,
+  kMsgOutOfMemory = 107,
+  kMsgUnknownMethod = 108,
+  kMsgCannotOpen = 109,
+  kMsgCannotCreate = 110,
+  kMsgCannotCreateFolder = 111,
+  kMsgEncryptedCrcFailed = 112,
+  kMsgCrcFailed = 113,
+  kMsgPackedCrcFailed = 114,
+  kMsgWrongPassword = 115,
+  kMsgWriteError = 116,
+  kMsgReadError = 117,
+  kMsgCloseError = 118,
+  kMsgVolumeAbsent = 119,
+  kMsgUnknownFormat = 120,
+  kMsgArchiveHeaderCorrupt = 124,
+  kMsgErrorCaption = 126,
+  kMsgSeekError = 516,           // no built-in text
+  kMsgNothingExtracted = 835,    // no built-in text
+  kMsgCommentCrcFailed = 1135,   // no built-in text
+};

@@ -1,0 +1,3 @@
+#include "shell/module_main.h"
+
+int main() { module_main(); }

@@ -1,0 +1,22 @@
+#include "shell/module_main.h"
+
+#include "platform/process.h"
+#include "runtime/exit_status.h"
+#include "shell/command_line.h"
+#include "shell/process_state.h"
+
+void module_main() {
+  ProcessState& state = process_state();
+  parse_command_line(platform::command_line(), state.command_tail, sizeof(state.command_tail),
+                     &state.silent_mode, &state.silent_from_command_line);
+  platform::module_file_name(state.module_file_name, sizeof(state.module_file_name));
+  platform::set_environment("sfxname", state.module_file_name);
+
+  // The archive run joins here as the archive reader and the extraction
+  // driver arrive.
+
+  for (char& c : state.dialog_password) c = 0;
+  if (exit_status().code == kExitSuccess && state.run_state != 0) set_code(kExitUserBreak);
+  state.run_state = 2;
+  platform::exit_process(exit_status().code);
+}

@@ -1,0 +1,6 @@
+#include "shell/process_state.h"
+
+ProcessState& process_state() {
+  static ProcessState state;
+  return state;
+}
