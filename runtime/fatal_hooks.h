@@ -11,7 +11,8 @@ struct FatalHooks {
   // The start dialog's end state after a fatal error; removes the temporary
   // folder when one was used.
   void (*wait_after_fatal_error)() = nullptr;
-  [[noreturn]] void (*exit_process)(int32_t code) = nullptr;
+  // Must not return; fatal_exit falls back to the platform exit if it does.
+  void (*exit_process)(int32_t code) = nullptr;
 };
 
 // What the error reports show. report_error formats message id with one
