@@ -13,16 +13,23 @@ bool is_lead_byte(uint8_t c);
 
 // Whole terminated text, terminator included. Return false on failure or
 // when out is too small; out_size counts bytes (narrow) or units (wide).
+// Characters the target cannot hold become the platform's default character
+// (U+FFFD on Linux, where unpaired surrogates and invalid UTF-8 are the only
+// such characters).
 bool wide_to_ansi(const char16_t* wide, char* out, int out_size);
 bool ansi_to_wide(const char* text, char16_t* out, int out_units);
 
-// OEM <-> ANSI conversion of a terminated text; src and dst may be the same
-// buffer only when the ANSI form is never longer (Windows). dst_size in bytes.
+// OEM <-> ANSI conversion of a terminated text. src and dst may be the same
+// buffer. The result is cut to dst_size bytes, terminator included, and is
+// always terminated (nothing is written when dst_size < 1). On Linux the
+// ANSI (UTF-8) form of an OEM text can be longer than the text; characters
+// code page 437 cannot hold become '?'.
 void oem_to_ansi(const char* src, char* dst, int dst_size);
 void ansi_to_oem(const char* src, char* dst, int dst_size);
 
 // Case-blind comparison in the user's locale over na and nb characters
-// (-1 for "up to the terminator"): -1, 0 or 1.
+// (-1 for "up to the terminator"; a count never reaches past a terminator):
+// -1, 0 or 1.
 int compare_nocase(const char* a, int na, const char* b, int nb);
 // Upper case of one character of the ANSI code page.
 uint8_t char_upper(uint8_t c);
