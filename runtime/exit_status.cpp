@@ -34,6 +34,7 @@ void set_code(int32_t code) {
 
 void fatal_exit(int32_t code) {
   set_code(code);
+  if (g_fatal_hooks.wipe_secrets) g_fatal_hooks.wipe_secrets();
   if (g_fatal_hooks.close_all_files) g_fatal_hooks.close_all_files();
   if (g_fatal_hooks.wait_after_fatal_error) g_fatal_hooks.wait_after_fatal_error();
   if (g_fatal_hooks.exit_process) g_fatal_hooks.exit_process(code);

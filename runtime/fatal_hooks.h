@@ -13,6 +13,9 @@ struct FatalHooks {
   void (*wait_after_fatal_error)() = nullptr;
   // Must not return; fatal_exit falls back to the platform exit if it does.
   void (*exit_process)(int32_t code) = nullptr;
+  // Wipes the passwords and keys the crypt layer holds (it installs this);
+  // runs first, so that no secret outlives a fatal end.
+  void (*wipe_secrets)() = nullptr;
 };
 
 // What the error reports show. report_error formats message id with one
