@@ -1,0 +1,21 @@
+#pragma once
+#include <cstddef>
+
+// Copies into the fixed name buffers of the file layer. A text that does not
+// fit is cut and still terminated, so no name ever runs past its buffer.
+inline void copy_bounded(char* dst, const char* src, size_t size) {
+  size_t i = 0;
+  if (src)
+    for (; i + 1 < size && src[i]; i++) dst[i] = src[i];
+  dst[i] = 0;
+}
+
+inline void copy_bounded(char16_t* dst, const char16_t* src, size_t size) {
+  size_t i = 0;
+  if (src)
+    for (; i + 1 < size && src[i]; i++) dst[i] = src[i];
+  dst[i] = 0;
+}
+
+inline bool is_empty_text(const char* text) { return !text || !text[0]; }
+inline bool is_empty_text(const char16_t* text) { return !text || !text[0]; }
