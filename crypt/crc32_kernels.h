@@ -9,7 +9,7 @@
 // One table step per byte: the reference the others are checked against.
 uint32_t crc32_update_bytewise(uint32_t crc, const uint8_t* data, size_t length);
 
-// Slicing by 8: portable, any processor and byte order.
+// Slicing by 16: portable, any processor and byte order.
 uint32_t crc32_update_sliced(uint32_t crc, const uint8_t* data, size_t length);
 
 // Carry-less multiply folding. Call it only when crc32_clmul_usable() says

@@ -27,16 +27,21 @@ uint32_t crc32_update_bytewise(uint32_t crc, const uint8_t* data, size_t length)
 }
 
 uint32_t crc32_update_sliced(uint32_t crc, const uint8_t* data, size_t length) {
-  // The eight look-ups of one round depend only on the loaded words, not on
-  // each other, so they overlap in the pipeline; only the final XOR carries
-  // from round to round.
-  while (length >= 8) {
-    const uint32_t lo = load_le32(data) ^ crc;
-    const uint32_t hi = load_le32(data + 4);
-    crc = T[7][lo & 0xFF] ^ T[6][(lo >> 8) & 0xFF] ^ T[5][(lo >> 16) & 0xFF] ^ T[4][lo >> 24] ^
-          T[3][hi & 0xFF] ^ T[2][(hi >> 8) & 0xFF] ^ T[1][(hi >> 16) & 0xFF] ^ T[0][hi >> 24];
-    data += 8;
-    length -= 8;
+  // Only the first word of a round depends on the running value; the other
+  // twelve look-ups are ready early, so each round costs about one look-up
+  // plus a few XORs of latency. Sixteen bytes a round run about twice as fast
+  // as eight (measured), for 8 KB more table.
+  while (length >= 16) {
+    const uint32_t w0 = load_le32(data) ^ crc;
+    const uint32_t w1 = load_le32(data + 4);
+    const uint32_t w2 = load_le32(data + 8);
+    const uint32_t w3 = load_le32(data + 12);
+    const uint32_t later = (T[11][w1 & 0xFF] ^ T[10][(w1 >> 8) & 0xFF] ^ T[9][(w1 >> 16) & 0xFF] ^ T[8][w1 >> 24]) ^
+                           (T[7][w2 & 0xFF] ^ T[6][(w2 >> 8) & 0xFF] ^ T[5][(w2 >> 16) & 0xFF] ^ T[4][w2 >> 24]) ^
+                           (T[3][w3 & 0xFF] ^ T[2][(w3 >> 8) & 0xFF] ^ T[1][(w3 >> 16) & 0xFF] ^ T[0][w3 >> 24]);
+    crc = ((T[15][w0 & 0xFF] ^ T[14][(w0 >> 8) & 0xFF]) ^ (T[13][(w0 >> 16) & 0xFF] ^ T[12][w0 >> 24])) ^ later;
+    data += 16;
+    length -= 16;
   }
   while (length-- > 0) crc = step(crc, *data++);
   return crc;

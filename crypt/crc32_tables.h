@@ -4,9 +4,9 @@
 
 // Slicing tables for the table-driven CRC-32, computed at compile time.
 // Row 0 is the ordinary byte table; row k advances a byte that still has k
-// more bytes behind it, so eight bytes can be folded with eight independent
-// look-ups instead of a chain of eight dependent ones.
-using Crc32SliceTables = std::array<std::array<uint32_t, 256>, 8>;
+// more bytes behind it, so sixteen bytes can be folded with sixteen
+// independent look-ups instead of a chain of sixteen dependent ones.
+using Crc32SliceTables = std::array<std::array<uint32_t, 256>, 16>;
 
 constexpr Crc32SliceTables make_crc32_slice_tables() {
   Crc32SliceTables t{};
