@@ -1,6 +1,6 @@
 // CRC-32 throughput on one 256 MiB buffer: crc32_update (the dispatched
 // path) and the portable slicing path against zlib's crc32. Best of a few
-// runs each, MB = 10^6 bytes.
+// rounds each, MB = 10^6 bytes.
 #include <zlib.h>
 
 #include <chrono>
@@ -14,19 +14,22 @@
 namespace {
 
 constexpr size_t kSize = size_t{256} << 20;
-constexpr int kRuns = 5;
+// The three contenders take turns round by round, so a busy spell on the
+// machine hits all of them alike; each keeps its best round.
+constexpr int kRounds = 7;
 
-template <typename Fn>
-double best_mb_per_s(const std::vector<uint8_t>& data, uint32_t& result, Fn fn) {
-  double best = 0;
-  for (int run = 0; run < kRuns; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    result = fn(data.data(), data.size());
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    const double rate = static_cast<double>(data.size()) / 1e6 / took.count();
-    if (rate > best) best = rate;
-  }
-  return best;
+struct Contender {
+  uint32_t (*run)(const uint8_t*, size_t);
+  double best_mb_per_s = 0;
+  uint32_t crc = 0;
+};
+
+void time_round(Contender& c, const std::vector<uint8_t>& data) {
+  const auto start = std::chrono::steady_clock::now();
+  c.crc = c.run(data.data(), data.size());
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  const double rate = static_cast<double>(data.size()) / 1e6 / took.count();
+  if (rate > c.best_mb_per_s) c.best_mb_per_s = rate;
 }
 
 }  // namespace
@@ -39,22 +42,22 @@ int main() {
     b = static_cast<uint8_t>(s >> 24);
   }
 
-  uint32_t ours_crc = 0, anchor_crc = 0, portable_crc = 0;
-  const double ours = best_mb_per_s(data, ours_crc, [](const uint8_t* p, size_t n) {
-    return ~crc32_update(0xFFFFFFFFu, p, static_cast<uint32_t>(n));
-  });
-  const double anchor = best_mb_per_s(data, anchor_crc, [](const uint8_t* p, size_t n) {
-    return static_cast<uint32_t>(crc32(0, p, static_cast<uInt>(n)));
-  });
-  const double portable = best_mb_per_s(data, portable_crc, [](const uint8_t* p, size_t n) {
-    return ~crc32_update_sliced(0xFFFFFFFFu, p, n);
-  });
+  Contender ours{[](const uint8_t* p, size_t n) { return ~crc32_update(0xFFFFFFFFu, p, static_cast<uint32_t>(n)); }};
+  Contender anchor{[](const uint8_t* p, size_t n) { return static_cast<uint32_t>(crc32(0, p, static_cast<uInt>(n))); }};
+  Contender portable{[](const uint8_t* p, size_t n) { return ~crc32_update_sliced(0xFFFFFFFFu, p, n); }};
+  for (int round = 0; round < kRounds; ++round) {
+    time_round(ours, data);
+    time_round(anchor, data);
+    time_round(portable, data);
+  }
 
-  if (ours_crc != anchor_crc || portable_crc != anchor_crc) {
-    std::printf("BENCH crc32 MISMATCH ours=%08x portable=%08x anchor=%08x\n", ours_crc, portable_crc, anchor_crc);
+  if (ours.crc != anchor.crc || portable.crc != anchor.crc) {
+    std::printf("BENCH crc32 MISMATCH ours=%08x portable=%08x anchor=%08x\n", ours.crc, portable.crc, anchor.crc);
     return 1;
   }
-  std::printf("BENCH crc32 ours=%.2f anchor=%.2f ratio=%.2f\n", ours, anchor, ours / anchor);
-  std::printf("BENCH crc32_portable ours=%.2f anchor=%.2f ratio=%.2f\n", portable, anchor, portable / anchor);
+  const double a = anchor.best_mb_per_s;
+  std::printf("BENCH crc32 ours=%.2f anchor=%.2f ratio=%.2f\n", ours.best_mb_per_s, a, ours.best_mb_per_s / a);
+  std::printf("BENCH crc32_portable ours=%.2f anchor=%.2f ratio=%.2f\n", portable.best_mb_per_s, a,
+              portable.best_mb_per_s / a);
   return 0;
 }
