@@ -1,10 +1,11 @@
 // One key derivation (a 10-character password with a salt, the cache
 // bypassed) against OpenSSL's SHA-1 hashing the same byte stream in the same
 // calls: the 28-byte input and the 3 counter bytes, 262,144 times, with the
-// same 16 intermediate digests. Best of a few runs, in milliseconds.
+// same 16 intermediate digests. Best of a few runs (thread CPU time), in milliseconds.
 #include <openssl/sha.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,14 @@
 
 namespace {
 
+// Thread CPU time: the machine is shared, and wall time would charge us for
+// whatever else runs.
+double cpu_seconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 constexpr int kRuns = 7;
 const char kPassword[] = "Ksw9-pq2Lz";
 const uint8_t kSalt[8] = {0x5a, 0x17, 0xc3, 0x08, 0x99, 0x42, 0xee, 0x01};
@@ -24,10 +33,10 @@ template <typename Fn>
 double best_ms(Fn fn) {
   double best = 1e30;
   for (int run = 0; run < kRuns; ++run) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpu_seconds();
     fn();
-    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    if (took.count() < best) best = took.count();
+    const double took = (cpu_seconds() - start) * 1e3;
+    if (took < best) best = took;
   }
   return best;
 }

@@ -3,7 +3,8 @@
 // a few runs, MB = 10^6 bytes.
 #include <openssl/sha.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -14,6 +15,14 @@
 
 namespace {
 
+// Thread CPU time: the machine is shared, and wall time would charge us for
+// whatever else runs.
+double cpu_seconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 constexpr size_t kSize = size_t{64} << 20;
 constexpr int kRuns = 5;
 
@@ -21,10 +30,9 @@ template <typename Fn>
 double best_mb_per_s(Fn fn) {
   double best = 0;
   for (int run = 0; run < kRuns; ++run) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpu_seconds();
     fn();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    const double rate = static_cast<double>(kSize) / 1e6 / took.count();
+    const double rate = static_cast<double>(kSize) / 1e6 / (cpu_seconds() - start);
     if (rate > best) best = rate;
   }
   return best;
