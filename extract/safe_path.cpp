@@ -70,6 +70,39 @@ const C* strip(const C* path, C* out, size_t out_size) {
   return out;
 }
 
+// Windows opens a device, not a file, for CON, PRN, AUX, NUL, COM1..9,
+// LPT1..9 (with the superscript digits too), CONIN$ and CONOUT$ in any
+// folder, whatever extension or stream follows and whatever trailing dots
+// and blanks the base carries: "dir\con.txt" is the console.
+template <class C>
+bool is_device(const C* begin, const C* end) {
+  const C* base_end = begin;
+  while (base_end < end && *base_end != '.' && *base_end != ':') base_end++;
+  while (base_end > begin && base_end[-1] == ' ') base_end--;
+  size_t length = static_cast<size_t>(base_end - begin);
+  auto upper = [](C c) -> unsigned { return (c >= 'a' && c <= 'z') ? unsigned(c) - 32 : unsigned(c); };
+  auto equals = [&](const char* word) {
+    size_t n = std::strlen(word);
+    if (n != length) return false;
+    for (size_t i = 0; i < n; i++)
+      if (upper(begin[i]) != static_cast<unsigned char>(word[i])) return false;
+    return true;
+  };
+  if (equals("CON") || equals("PRN") || equals("AUX") || equals("NUL") || equals("CONIN$") ||
+      equals("CONOUT$"))
+    return true;
+  if (length == 4) {
+    unsigned a = upper(begin[0]), b = upper(begin[1]), c = upper(begin[2]);
+    bool port = (a == 'C' && b == 'O' && c == 'M') || (a == 'L' && b == 'P' && c == 'T');
+    unsigned digit = static_cast<unsigned>(begin[3]) & (sizeof(C) == 1 ? 0xFFu : 0xFFFFu);
+    // Superscript one, two and three: U+00B9, U+00B2, U+00B3, the same bytes
+    // in the Western ANSI code page.
+    bool number = (digit >= '1' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
+    if (port && number) return true;
+  }
+  return false;
+}
+
 enum class ComponentKind { kName, kEmpty, kCurrent, kParent };
 
 // Windows ignores trailing dots and blanks of a name, so ". " is the current
@@ -121,6 +154,23 @@ bool drop_dot_components(C* text) {
   return changed;
 }
 
+template <class C>
+bool has_device_component(const C* text) {
+  for (const C* begin = text;;) {
+    const C* end = begin;
+    while (*end != 0 && !is_separator(*end)) end = step(end);
+    if (is_device(begin, end)) return true;
+    if (*end == 0) return false;
+    begin = end + 1;
+  }
+}
+
+#ifdef _WIN32
+constexpr bool kDeviceNamesInEveryFolder = true;
+#else
+constexpr bool kDeviceNamesInEveryFolder = false;
+#endif
+
 // Dropping a component can bring a drive, a leading separator or a UNC
 // prefix to the front ("x\.. \C:\y"), so the prefix rule runs again until
 // nothing changes. Each round that changes something shortens the text.
@@ -133,9 +183,16 @@ bool make_safe(const C* name, C* out, size_t out_size) {
     size_t prefix = unsafe_prefix_length(out);
     std::memmove(out, out + prefix, (text_length(out + prefix) + 1) * sizeof(C));
   } while (drop_dot_components(out));
+  // Data written to a device would leave the destination (and a file the
+  // user expects would silently not exist), so such names are refused.
+  if (kDeviceNamesInEveryFolder && has_device_component(out)) return false;
   return out[0] != 0;
 }
 }  // namespace
+
+bool is_device_name(const char* component) {
+  return is_device(component, component + std::strlen(component));
+}
 
 const char* strip_unsafe_prefix(const char* path, char* out, size_t out_size) {
   return strip(path, out, out_size);

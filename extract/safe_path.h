@@ -30,8 +30,15 @@ const char16_t* strip_unsafe_prefix_w(const char16_t* path, char16_t* out = null
 // everything before it, as for a parent reference in the middle. Returns
 // false when nothing remains of either name, or a result would not fit in
 // out_size characters; names that are already safe come out unchanged.
+// On Windows a name with a device component ("con.txt", "NUL", "com1") is
+// refused too: it would open the device instead of a file.
 // out_wide may be null when no wide form is wanted; it receives an empty
 // text when wide is null or empty. Apply it to the texts that reach the file
 // system, after any code-page conversion.
 bool make_safe_relative_path(const char* narrow, const char16_t* wide, char* out,
                              char16_t* out_wide, size_t out_size);
+
+// Whether Windows reads this one path component as a device: CON, PRN, AUX,
+// NUL, COM1..9, LPT1..9 or CONIN$/CONOUT$ in any letter case, with anything
+// after a dot or colon and trailing blanks ignored ("Con .txt", "nul:x").
+bool is_device_name(const char* component);

@@ -6,9 +6,7 @@
 
 #include "extract/safe_path.h"
 
-#ifdef _WIN32
-#include <filesystem>
-#endif
+#include "platform/files.h"
 
 namespace {
 
@@ -160,23 +158,45 @@ TEST(SafePath, EitherFormUnsafeRefusesTheName) {
   EXPECT_FALSE(make_safe_relative_path("abcdefgh\\..", nullptr, out, nullptr, 8));
 }
 
+TEST(SafePath, DeviceNames) {
+  const std::pair<const char*, bool> cases[] = {
+      {"con", true},       {"CON.txt", true},  {"Con .txt", true}, {"nul.tar.gz", true},
+      {"aux.", true},      {"prn", true},      {"con:x", true},    {"com1", true},
+      {"LPT9", true},      {"CONIN$", true},   {"conout$", true},  {"com\xb9", true},
+      {"com0", false},     {"conx", false},    {"con x", false},   {"clock$", false},
+      {"xcon", false},     {"", false},        {"lpt", false},     {"console.log", false},
+  };
+  for (const auto& [component, device] : cases) EXPECT_EQ(is_device_name(component), device) << component;
+
+  // Only Windows opens a device for them; elsewhere they are ordinary names.
+  char out[64];
+  char16_t out_wide[64];
 #ifdef _WIN32
-// The file system's own reading of the joined path (GetFullPathNameW under
-// std::filesystem::absolute) must stay strictly below the destination.
+  EXPECT_FALSE(make_safe_relative_path("dir\\con.txt", u"dir\\con.txt", out, out_wide, 64));
+  EXPECT_FALSE(make_safe_relative_path("a.txt", u"NUL", out, out_wide, 64));
+#else
+  EXPECT_TRUE(make_safe_relative_path("dir\\con.txt", u"dir\\con.txt", out, out_wide, 64));
+#endif
+  EXPECT_TRUE(make_safe_relative_path("dir\\console.txt", nullptr, out, nullptr, 64));
+}
+
+#ifdef _WIN32
+// The file system's own reading of the joined path must stay strictly below
+// the destination.
 TEST(SafePath, WindowsResolvesJoinedPathsInsideTheDestination) {
-  namespace fs = std::filesystem;
-  fs::path destination = fs::absolute(fs::temp_directory_path() / "jax-safe-path-dest");
-  std::wstring prefix = destination.wstring() + L"\\";
-  for (const HostileCase& c : kHostileNames) {
-    std::u16string wide = widen(c.name);
+  const std::string destination = "C:\\jax-safe-dest";
+  const std::string prefix = destination + "\\";
+  std::vector<std::string> names;
+  for (const HostileCase& c : kHostileNames) names.push_back(c.name);
+  for (const char* device : {"con", "a\\nul.txt", "com1", "aux .c", "conin$"}) names.push_back(device);
+  for (const std::string& name : names) {
     char out[kNameBufferSize];
-    char16_t out_wide[kNameBufferSize];
-    if (!make_safe_relative_path(c.name, wide.c_str(), out, out_wide, kNameBufferSize)) continue;
-    std::wstring joined = destination.wstring() + L"\\" +
-                          std::wstring(out_wide, out_wide + std::char_traits<char16_t>::length(out_wide));
-    std::wstring resolved = fs::absolute(fs::path(joined)).wstring();
-    EXPECT_EQ(resolved.compare(0, prefix.size(), prefix), 0) << c.name;
-    EXPECT_GT(resolved.size(), prefix.size()) << c.name;
+    if (!make_safe_relative_path(name.c_str(), nullptr, out, nullptr, kNameBufferSize)) continue;
+    std::string joined = prefix + out;
+    char resolved[2 * kNameBufferSize];
+    ASSERT_TRUE(platform::full_path(joined.c_str(), resolved, sizeof(resolved))) << name;
+    EXPECT_EQ(std::string(resolved).compare(0, prefix.size(), prefix), 0) << name << " -> " << resolved;
+    EXPECT_GT(std::strlen(resolved), prefix.size()) << name << " -> " << resolved;
   }
 }
 #endif
