@@ -3,6 +3,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "runtime/error_reports.h"
 #include "runtime/heap_memory.h"
 
 // The growth step shared by every growable array. Raises length by n and,
@@ -63,7 +64,8 @@ class GrowableArray {
   // Shrinking keeps the block, so a buffer reused for many headers settles
   // at its largest size instead of reallocating every time.
   void set_length(int32_t n) {
-    if (capacity_ < n || n < 0) {
+    if (n < 0) fatal_out_of_memory();  // a size that wrapped around
+    if (capacity_ < n) {
       grow(n - length_);
     } else {
       length_ = n;
