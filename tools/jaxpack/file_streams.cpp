@@ -16,6 +16,7 @@ bool FileSource::read(uint8_t* buffer, size_t capacity, size_t& got) {
 FileSink::~FileSink() { close(); }
 
 bool FileSink::write(const uint8_t* data, size_t size) {
+  if (size == 0) return file_ != nullptr;  // data may be null then
   return file_ && std::fwrite(data, 1, size, file_) == size;
 }
 
