@@ -119,11 +119,13 @@ bool filetime_to_system_time(uint64_t filetime, SystemTime* out);
 bool system_time_to_filetime(const SystemTime& time, uint64_t* out);
 
 // Fault injection for the tests of the disk-full and damaged-medium paths;
-// both stay null in the module. write_limit gives how many bytes of a write
-// of count bytes get through before it fails; read_fails makes a read fail.
+// all stay null in the module. write_limit gives how many bytes of a write
+// of count bytes get through before it fails; read_fails makes a read fail;
+// close_fails makes a close report failure (the file is closed all the same).
 struct FileFaults {
   uint32_t (*write_limit)(uint32_t count) = nullptr;
   bool (*read_fails)(uint32_t count) = nullptr;
+  bool (*close_fails)() = nullptr;
 };
 FileFaults& file_faults();
 

@@ -10,6 +10,7 @@
 // - creation time: there is none to set; the modification time stands in
 //   when one is read.
 // - short names: none.
+// - sharing: POSIX has no share modes; what others may do is not restricted.
 #define _FILE_OFFSET_BITS 64
 
 #include "platform/files.h"
@@ -153,7 +154,8 @@ FileHandle open_for_times(const char* name, const char16_t* wide) {
 bool close_file(FileHandle file) {
   if (!file.is_open()) return false;
   // The descriptor is gone even when close reports an error; never retry it.
-  return close(to_fd(file)) == 0;
+  bool ok = close(to_fd(file)) == 0;
+  return ok && !(g_faults.close_fails && g_faults.close_fails());
 }
 
 int32_t read_file(FileHandle file, void* buffer, uint32_t count) {

@@ -78,7 +78,11 @@ FileHandle open_for_times(const char* name, const char16_t* wide) {
                             FILE_FLAG_BACKUP_SEMANTICS));
 }
 
-bool close_file(FileHandle file) { return file.is_open() && CloseHandle(to_handle(file)) != 0; }
+bool close_file(FileHandle file) {
+  if (!file.is_open()) return false;
+  bool ok = CloseHandle(to_handle(file)) != 0;
+  return ok && !(g_faults.close_fails && g_faults.close_fails());
+}
 
 int32_t read_file(FileHandle file, void* buffer, uint32_t count) {
   if (g_faults.read_fails && g_faults.read_fails(count)) return -1;

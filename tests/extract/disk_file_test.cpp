@@ -273,6 +273,39 @@ TEST_F(DiskFileTest, CloseCountsEveryCall) {
   EXPECT_EQ(f.close_count, 2u);
 }
 
+TEST_F(DiskFileTest, FailedCloseIsFatalWhileReporting) {
+  std::string path = temp.file("out.bin");
+  DiskFile f;
+  ASSERT_TRUE(f.create(path.c_str()));
+  platform::file_faults().close_fails = [] { return true; };
+  try {
+    f.close();
+    FAIL() << "a failed close must end the process";
+  } catch (const FatalExit& e) {
+    EXPECT_EQ(e.code, kExitFatal);
+  }
+  ASSERT_FALSE(reported_messages().empty());
+  EXPECT_EQ(reported_messages().back().id, kMsgCloseError);
+  EXPECT_FALSE(open_file_table().contains(&f));
+  EXPECT_EQ(f.close_count, 1u);
+}
+
+TEST_F(DiskFileTest, FileWhoseCloseFailedDuringCloseAllLeavesTheTableWhenDestroyed) {
+  auto f = std::make_unique<DiskFile>();
+  ASSERT_TRUE(f->open(make_file("in.bin", "abc").c_str()));
+  const DiskFile* address = f.get();
+  platform::file_faults().close_fails = [] { return true; };
+  EXPECT_FALSE(close_all_files());
+  platform::file_faults().close_fails = nullptr;
+  EXPECT_TRUE(open_file_table().contains(address));  // kept, as a failed close must
+  EXPECT_FALSE(f->is_open());
+  EXPECT_TRUE(reported_messages().empty());
+  f.reset();
+  // Another fatal exit must not reach the object that is gone.
+  EXPECT_FALSE(open_file_table().contains(address));
+  EXPECT_TRUE(close_all_files());
+}
+
 TEST_F(DiskFileTest, The257thOpenFileIsNotRegistered) {
   std::vector<std::unique_ptr<DiskFile>> files;
   for (int i = 0; i < OpenFileTable::kSlots + 1; i++) {

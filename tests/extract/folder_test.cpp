@@ -193,6 +193,15 @@ TEST_F(FolderTest, TimesSetOnFilesAndFoldersReadBackThroughFindEntry) {
     f.set_times(&when);
     ASSERT_TRUE(f.close());
   }
+  {
+    // A time that names no date (DOS 0: month and day 0) changes nothing.
+    LocalTime no_date;
+    no_date.from_dos_time(0);
+    DiskFile f;
+    ASSERT_TRUE(f.open(file.c_str(), nullptr, true));
+    f.set_times(&no_date, &no_date, &no_date);
+    ASSERT_TRUE(f.close());
+  }
   std::string folder = temp.file("timed");
   ASSERT_EQ(create_folder(folder.c_str(), nullptr, 0), 0);
   ASSERT_TRUE(set_attributes(folder.c_str(), nullptr, 0x11));
