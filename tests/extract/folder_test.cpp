@@ -117,6 +117,20 @@ TEST_F(FolderTest, ScanListsEntriesWithWidePathsOnlyWhereNeeded) {
   const FoundEntry& sub = found.at(temp.file("sub"));
   EXPECT_TRUE(sub.is_folder);
   EXPECT_EQ(sub.wide_path[0], 0);
+
+  // Masks match as on Windows: "?" is one character, letters in any case.
+  struct Case {
+    const char* mask;
+    size_t count;
+  } masks[] = {{"P*.TXT", 1}, {"*.txt", 2}, {"caf?.txt", 1}, {"*.*", 3}, {"su?", 1}, {"s?", 0}};
+  for (const Case& c : masks) {
+    FolderScan masked;
+    masked.set_mask(temp.file(c.mask).c_str());
+    size_t count = 0;
+    while (masked.next_entry(&entry)) count++;
+    EXPECT_EQ(count, c.count) << c.mask;
+    EXPECT_FALSE(entry.error) << c.mask;
+  }
 }
 
 TEST_F(FolderTest, ScanOfNothingIsNoError) {
