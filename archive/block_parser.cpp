@@ -1,5 +1,7 @@
 #include "archive/block_parser.h"
 
+#include <cstring>
+
 #include "archive/extended_time.h"
 #include "archive/file_name_field.h"
 #include "archive/header_cursor.h"
@@ -80,7 +82,12 @@ HeaderParse parse_data_block(const uint8_t* bytes, size_t available, DataBlock& 
       cursor.skip(static_cast<size_t>(size));
     }
   }
-  if (block.has(kFileSalt)) cursor.copy(block.salt, kSaltSize);
+  // The record is reused from block to block; nothing of the last one stays.
+  if (block.has(kFileSalt)) {
+    cursor.copy(block.salt, kSaltSize);
+  } else {
+    std::memset(block.salt, 0, kSaltSize);
+  }
   block.mtime = {};
   block.ctime = {};
   block.atime = {};

@@ -131,6 +131,13 @@ TEST(FileBlock, FieldsRoundTrip) {
   EXPECT_EQ(header_crc(bytes.data(), data_block_crc_length(file, parse, bytes.size())),
             file.head.crc);
   EXPECT_EQ(next_block_position(50, file.head.size, file.packed_size), 50 + bytes.size() + 1234);
+
+  // The same record for the next block keeps nothing of this one.
+  const std::vector<uint8_t> next = jaxpack::write_data_block(stored_file(u"n", 0));
+  parse_file_block(next.data(), next.size(), file);
+  EXPECT_EQ(file.salt[0], 0);
+  EXPECT_EQ(file.mtime.dos_time, 0u);
+  EXPECT_STREQ(file.name, "n");
 }
 
 struct SizeCase {
