@@ -18,26 +18,35 @@ constexpr uint8_t mul(uint8_t a, uint8_t b) {
   return product;
 }
 
-constexpr uint8_t inverse(uint8_t a) {
-  // a^254 = a^-1 in GF(2^8); 0 maps to 0 as the S-box wants.
-  uint8_t result = 1;
-  for (int i = 0; i < 254; i++) result = mul(result, a);
-  return a ? result : 0;
+// Multiplicative inverses from powers of the generator 3: if a = 3^k then
+// a^-1 = 3^(255-k). Cheap enough for any compiler's constexpr step budget;
+// 0 maps to 0 as the S-box wants.
+constexpr std::array<uint8_t, 256> make_inverses() {
+  std::array<uint8_t, 256> power{}, log{};
+  uint8_t x = 1;
+  for (int k = 0; k < 255; k++) {
+    power[k] = x;
+    log[x] = static_cast<uint8_t>(k);
+    x = static_cast<uint8_t>(x ^ xtime(x));  // x * 3
+  }
+  std::array<uint8_t, 256> inv{};
+  for (int a = 1; a < 256; a++) inv[a] = power[(255 - log[a]) % 255];
+  return inv;
 }
 
 constexpr uint8_t rotl8(uint8_t x, int n) { return static_cast<uint8_t>((x << n) | (x >> (8 - n))); }
 
 constexpr std::array<uint8_t, 256> make_sbox() {
+  const std::array<uint8_t, 256> inverse = make_inverses();
   std::array<uint8_t, 256> box{};
   for (int x = 0; x < 256; x++) {
-    const uint8_t b = inverse(static_cast<uint8_t>(x));
+    const uint8_t b = inverse[x];
     box[x] = static_cast<uint8_t>(b ^ rotl8(b, 1) ^ rotl8(b, 2) ^ rotl8(b, 3) ^ rotl8(b, 4) ^ 0x63);
   }
   return box;
 }
 
-constexpr std::array<uint8_t, 256> make_inv_sbox() {
-  const std::array<uint8_t, 256> box = make_sbox();
+constexpr std::array<uint8_t, 256> invert_permutation(const std::array<uint8_t, 256>& box) {
   std::array<uint8_t, 256> inv{};
   for (int x = 0; x < 256; x++) inv[box[x]] = static_cast<uint8_t>(x);
   return inv;
@@ -66,7 +75,7 @@ constexpr AesTables make_aes_tables() {
   using namespace aes_gf;
   AesTables t{};
   t.sbox = make_sbox();
-  t.inv_sbox = make_inv_sbox();
+  t.inv_sbox = invert_permutation(t.sbox);
   for (int x = 0; x < 256; x++) {
     const uint8_t s = t.inv_sbox[x];
     const uint32_t word = column(mul(s, 0x0E), mul(s, 0x09), mul(s, 0x0D), mul(s, 0x0B));
