@@ -1,12 +1,20 @@
 #include "shell/module_main.h"
 
+#include "crypt/key_cache.h"
+#include "crypt/secure_wipe.h"
+#include "extract/open_file_table.h"
 #include "platform/process.h"
+#include "runtime/dbcs_table.h"
 #include "runtime/exit_status.h"
 #include "shell/command_line.h"
 #include "shell/process_state.h"
 
 void module_main() {
   ProcessState& state = process_state();
+  build_dbcs_table();
+  // From here on a fatal error closes every open file and deletes output
+  // that was only half written.
+  install_file_hooks();
   parse_command_line(platform::command_line(), state.command_tail, sizeof(state.command_tail),
                      &state.silent_mode, &state.silent_from_command_line);
   platform::module_file_name(state.module_file_name, sizeof(state.module_file_name));
@@ -15,7 +23,8 @@ void module_main() {
   // The archive run joins here as the archive reader and the extraction
   // driver arrive.
 
-  for (char& c : state.dialog_password) c = 0;
+  secure_wipe(state.dialog_password, sizeof(state.dialog_password));
+  forget_keys();
   if (exit_status().code == kExitSuccess && state.run_state != 0) set_code(kExitUserBreak);
   state.run_state = 2;
   platform::exit_process(exit_status().code);
