@@ -1,3 +1,10 @@
+// GCC's straight-line vectoriser packs the four column words into one
+// vector register and then has to pull every byte index back out through
+// it, which costs about a third of the speed of this code; keep it scalar.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("no-tree-slp-vectorize")
+#endif
+
 #include "crypt/aes_kernels.h"
 #include "crypt/aes_tables.h"
 
