@@ -1,6 +1,6 @@
-#include "extract/file_operations.h"
+#include "runtime/file_operations.h"
 
-#include "extract/bounded_copy.h"
+#include "runtime/bounded_copy.h"
 #include "platform/files.h"
 
 uint32_t get_attributes(const char* name, const char16_t* wide) { return platform::get_attributes(name, wide); }

@@ -1,11 +1,11 @@
-#include "extract/wildcard_match.h"
+#include "runtime/wildcard_match.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "extract/name_compare.h"
-#include "extract/name_parts.h"
+#include "runtime/name_compare.h"
+#include "runtime/name_parts.h"
 #include "platform/text.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <map>
 #include <string>
 
-#include "extract/disk_file.h"
-#include "extract/file_operations.h"
-#include "extract/folder_creation.h"
-#include "extract/folder_scan.h"
-#include "extract/local_time.h"
-#include "extract/open_file_table.h"
+#include "runtime/disk_file.h"
+#include "runtime/file_operations.h"
+#include "runtime/folder_creation.h"
+#include "runtime/folder_scan.h"
+#include "runtime/local_time.h"
+#include "runtime/open_file_table.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "tests/support/temp_folder.h"

@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
-#include "extract/mask_match.h"
-#include "extract/name_compare.h"
-#include "extract/wildcard_match.h"
+#include "runtime/mask_match.h"
+#include "runtime/name_compare.h"
+#include "runtime/wildcard_match.h"
 #include "platform/text.h"
 #include "runtime/text_list.h"
 

@@ -1,6 +1,6 @@
-#include "extract/open_file_table.h"
+#include "runtime/open_file_table.h"
 
-#include "extract/disk_file.h"
+#include "runtime/disk_file.h"
 #include "runtime/fatal_hooks.h"
 
 OpenFileTable& open_file_table() {

@@ -1,4 +1,4 @@
-#include "extract/local_time.h"
+#include "runtime/local_time.h"
 
 #include <gtest/gtest.h>
 

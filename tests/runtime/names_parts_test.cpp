@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "extract/name_parts.h"
+#include "runtime/name_parts.h"
 #include "runtime/dbcs_table.h"
 
 namespace {

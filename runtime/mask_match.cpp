@@ -1,11 +1,11 @@
-#include "extract/mask_match.h"
+#include "runtime/mask_match.h"
 
 #include <cstring>
 
-#include "extract/name_compare.h"
-#include "extract/name_parts.h"
-#include "extract/safe_path.h"
-#include "extract/wildcard_match.h"
+#include "runtime/name_compare.h"
+#include "runtime/name_parts.h"
+#include "runtime/safe_path.h"
+#include "runtime/wildcard_match.h"
 #include "platform/text.h"
 #include "runtime/text_list.h"
 

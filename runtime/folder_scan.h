@@ -1,6 +1,6 @@
 #pragma once
 
-#include "extract/found_entry.h"
+#include "runtime/found_entry.h"
 #include "platform/files.h"
 
 // Lists the entries that match a mask such as "folder\*", without "." and "..".

@@ -1,8 +1,8 @@
-#include "extract/name_parts.h"
+#include "runtime/name_parts.h"
 
 #include <cstring>
 
-#include "extract/name_compare.h"
+#include "runtime/name_compare.h"
 #include "runtime/dbcs_table.h"
 
 const char* name_part(const char* path) {

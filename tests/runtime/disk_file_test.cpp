@@ -1,4 +1,4 @@
-#include "extract/disk_file.h"
+#include "runtime/disk_file.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "extract/file_operations.h"
-#include "extract/open_file_table.h"
-#include "extract/position_guard.h"
+#include "runtime/file_operations.h"
+#include "runtime/open_file_table.h"
+#include "runtime/position_guard.h"
 #include "platform/files.h"
 #include "runtime/exit_status.h"
 #include "runtime/message_ids.h"

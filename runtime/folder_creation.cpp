@@ -1,8 +1,8 @@
-#include "extract/folder_creation.h"
+#include "runtime/folder_creation.h"
 
-#include "extract/bounded_copy.h"
-#include "extract/file_operations.h"
-#include "extract/local_time.h"
+#include "runtime/bounded_copy.h"
+#include "runtime/file_operations.h"
+#include "runtime/local_time.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "runtime/dbcs_table.h"

@@ -1,4 +1,4 @@
-#include "extract/name_compare.h"
+#include "runtime/name_compare.h"
 
 #include "platform/text.h"
 

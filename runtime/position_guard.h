@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "extract/disk_file.h"
+#include "runtime/disk_file.h"
 
 // Returns a file to where it was when the guard began, for look-aheads. A
 // file closed in between (and perhaps reopened on the next volume) is left

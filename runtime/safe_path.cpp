@@ -1,4 +1,4 @@
-#include "extract/safe_path.h"
+#include "runtime/safe_path.h"
 
 #include <cstring>
 

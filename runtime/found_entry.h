@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "extract/local_time.h"
+#include "runtime/local_time.h"
 #include "platform/files.h"
 
 // One file or folder found by FolderScan or find_entry.

@@ -1,4 +1,4 @@
-#include "extract/name_validity.h"
+#include "runtime/name_validity.h"
 
 #include <cstring>
 

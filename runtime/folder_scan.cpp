@@ -1,6 +1,6 @@
-#include "extract/folder_scan.h"
+#include "runtime/folder_scan.h"
 
-#include "extract/bounded_copy.h"
+#include "runtime/bounded_copy.h"
 #include "platform/text.h"
 #include "runtime/dbcs_table.h"
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "extract/name_compare.h"
-#include "extract/name_validity.h"
-#include "extract/oem_names.h"
+#include "runtime/name_compare.h"
+#include "runtime/name_validity.h"
+#include "runtime/oem_names.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "extract/safe_path.h"
+#include "runtime/safe_path.h"
 
 #include "platform/files.h"
 

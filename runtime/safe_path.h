@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 
-#include "extract/name_parts.h"
+#include "runtime/name_parts.h"
 
 // Archived names are outside input: before one is joined to the destination
 // folder, everything that could anchor it elsewhere is taken off.

@@ -1,8 +1,8 @@
-#include "extract/oem_names.h"
+#include "runtime/oem_names.h"
 
 #include <cstring>
 
-#include "extract/name_parts.h"
+#include "runtime/name_parts.h"
 #include "platform/text.h"
 
 namespace {
