@@ -1,0 +1,45 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace jaxpack {
+
+// Packed data of unpack versions 29 and 36: LZ blocks over the 4 MB window,
+// with four canonical prefix-code tables per block.
+struct LzEncoderOptions {
+  // 1 fastest .. 5 best. (Level 0, stored, never reaches the encoder.)
+  int level = 3;
+  // Symbols per block before the tables are rebuilt from fresh frequencies;
+  // 0 picks a size that suits the level.
+  size_t block_symbols = 0;
+};
+
+// The file header's method byte for a level: 0x30 stored, 0x31..0x35 packed.
+inline uint8_t lz_method_byte(int level) { return static_cast<uint8_t>(0x30 + (level < 0 ? 0 : level > 5 ? 5 : level)); }
+
+class LzEncoderState;
+
+// Packs files one at a time. The encoder mirrors the decoder's state exactly
+// (window, recent distances, last match, low-offset state, previous table
+// lengths), so a file packed with solid_continue = true must be unpacked with
+// the solid flag, directly after the file packed before it by this encoder.
+class LzEncoder {
+ public:
+  explicit LzEncoder(LzEncoderOptions options = {});
+  ~LzEncoder();
+  LzEncoder(const LzEncoder&) = delete;
+  LzEncoder& operator=(const LzEncoder&) = delete;
+
+  // Returns the whole packed stream of one file: its first byte is where the
+  // decoder starts reading (byte-aligned), and the stream ends with the
+  // end-of-file code, so the decoder stops without relying on the size.
+  // solid_continue = false starts from a fresh window and fresh tables.
+  std::vector<uint8_t> encode(const uint8_t* data, size_t size, bool solid_continue);
+
+ private:
+  std::unique_ptr<LzEncoderState> state_;
+};
+
+}  // namespace jaxpack
