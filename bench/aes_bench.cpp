@@ -3,24 +3,10 @@
 // decryption of the same buffer. Best of a few runs (thread CPU time), MB = 10^6 bytes.
 #include <openssl/evp.h>
 
-#include <time.h>
-
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <vector>
-
+#include "bench/bench_support.h"
 #include "crypt/archive_cipher.h"
 
 namespace {
-
-// Thread CPU time: the machine is shared, and wall time would charge us for
-// whatever else runs.
-double cpu_seconds() {
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 constexpr size_t kSize = size_t{64} << 20;
 constexpr int kRuns = 5;
@@ -29,25 +15,13 @@ const uint8_t kIv[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
 template <typename Fn>
 double best_mb_per_s(Fn fn) {
-  double best = 0;
-  for (int run = 0; run < kRuns; ++run) {
-    const double start = cpu_seconds();
-    fn();
-    const double rate = static_cast<double>(kSize) / 1e6 / (cpu_seconds() - start);
-    if (rate > best) best = rate;
-  }
-  return best;
+  return bench::mb_per_s(kSize, bench::best_seconds(kRuns, fn));
 }
 
 }  // namespace
 
 int main() {
-  std::vector<uint8_t> original(kSize);
-  uint32_t s = 0x9E3779B9u;
-  for (uint8_t& b : original) {
-    s = s * 1664525u + 1013904223u;
-    b = static_cast<uint8_t>(s >> 24);
-  }
+  const std::vector<uint8_t> original = bench::pseudo_random_bytes(kSize);
   std::vector<uint8_t> data = original, check = original;
 
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
@@ -72,7 +46,7 @@ int main() {
   }
   const double anchor = best_mb_per_s([&] { openssl_once(data); });
   const double ours = best_mb_per_s([&] { ours_once(data); });
-  std::printf("BENCH aes_cbc_decrypt ours=%.2f anchor=%.2f ratio=%.2f\n", ours, anchor, ours / anchor);
+  bench::print_rate("aes_cbc_decrypt", ours, anchor);
 
   select_aes_engine(AesEngine::kPortable);
   data = original;
@@ -82,8 +56,7 @@ int main() {
     return 1;
   }
   const double portable = best_mb_per_s([&] { ours_once(data); });
-  std::printf("BENCH aes_cbc_decrypt_portable ours=%.2f anchor=%.2f ratio=%.2f\n", portable, anchor,
-              portable / anchor);
+  bench::print_rate("aes_cbc_decrypt_portable", portable, anchor);
   EVP_CIPHER_CTX_free(ctx);
   return 0;
 }

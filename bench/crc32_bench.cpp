@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "crypt/crc32.h"
 #include "crypt/crc32_kernels.h"
 
@@ -35,12 +36,7 @@ void time_round(Contender& c, const std::vector<uint8_t>& data) {
 }  // namespace
 
 int main() {
-  std::vector<uint8_t> data(kSize);
-  uint32_t s = 0x9E3779B9u;
-  for (uint8_t& b : data) {
-    s = s * 1664525u + 1013904223u;
-    b = static_cast<uint8_t>(s >> 24);
-  }
+  const std::vector<uint8_t> data = bench::pseudo_random_bytes(kSize);
 
   Contender ours{[](const uint8_t* p, size_t n) { return ~crc32_update(0xFFFFFFFFu, p, static_cast<uint32_t>(n)); }};
   Contender anchor{[](const uint8_t* p, size_t n) { return static_cast<uint32_t>(crc32(0, p, static_cast<uInt>(n))); }};
@@ -56,8 +52,7 @@ int main() {
     return 1;
   }
   const double a = anchor.best_mb_per_s;
-  std::printf("BENCH crc32 ours=%.2f anchor=%.2f ratio=%.2f\n", ours.best_mb_per_s, a, ours.best_mb_per_s / a);
-  std::printf("BENCH crc32_portable ours=%.2f anchor=%.2f ratio=%.2f\n", portable.best_mb_per_s, a,
-              portable.best_mb_per_s / a);
+  bench::print_rate("crc32", ours.best_mb_per_s, a);
+  bench::print_rate("crc32_portable", portable.best_mb_per_s, a);
   return 0;
 }

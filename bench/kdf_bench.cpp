@@ -4,12 +4,9 @@
 // same 16 intermediate digests. Best of a few runs (thread CPU time), in milliseconds.
 #include <openssl/sha.h>
 
-#include <time.h>
-
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
 
+#include "bench/bench_support.h"
 #include "crypt/key_derivation.h"
 #include "crypt/sha1.h"
 
@@ -17,28 +14,13 @@
 
 namespace {
 
-// Thread CPU time: the machine is shared, and wall time would charge us for
-// whatever else runs.
-double cpu_seconds() {
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 constexpr int kRuns = 7;
 const char kPassword[] = "Ksw9-pq2Lz";
 const uint8_t kSalt[8] = {0x5a, 0x17, 0xc3, 0x08, 0x99, 0x42, 0xee, 0x01};
 
 template <typename Fn>
 double best_ms(Fn fn) {
-  double best = 1e30;
-  for (int run = 0; run < kRuns; ++run) {
-    const double start = cpu_seconds();
-    fn();
-    const double took = (cpu_seconds() - start) * 1e3;
-    if (took < best) best = took;
-  }
-  return best;
+  return bench::best_seconds(kRuns, fn) * 1e3;
 }
 
 void openssl_stream(uint8_t key[16], uint8_t iv[16]) {
@@ -72,11 +54,11 @@ int main() {
     std::printf("BENCH kdf MISMATCH\n");
     return 1;
   }
-  std::printf("BENCH kdf ours=%.2f anchor=%.2f ratio=%.2f\n", ours, anchor, anchor / ours);
+  bench::print_time("kdf", ours, anchor);
 
   if (select_sha1_engine(Sha1Engine::kPortable)) {
     const double portable = best_ms([&] { compute_derived_key(kPassword, kSalt, true, key, iv); });
-    std::printf("BENCH kdf_portable ours=%.2f anchor=%.2f ratio=%.2f\n", portable, anchor, anchor / portable);
+    bench::print_time("kdf_portable", portable, anchor);
   }
   return 0;
 }

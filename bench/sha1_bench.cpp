@@ -3,50 +3,18 @@
 // a few runs, MB = 10^6 bytes.
 #include <openssl/sha.h>
 
-#include <time.h>
-
-#include <cstdint>
-#include <cstdio>
-#include <vector>
-
+#include "bench/bench_support.h"
 #include "crypt/sha1.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
 namespace {
-
-// Thread CPU time: the machine is shared, and wall time would charge us for
-// whatever else runs.
-double cpu_seconds() {
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 constexpr size_t kSize = size_t{64} << 20;
 constexpr int kRuns = 5;
-
-template <typename Fn>
-double best_mb_per_s(Fn fn) {
-  double best = 0;
-  for (int run = 0; run < kRuns; ++run) {
-    const double start = cpu_seconds();
-    fn();
-    const double rate = static_cast<double>(kSize) / 1e6 / (cpu_seconds() - start);
-    if (rate > best) best = rate;
-  }
-  return best;
-}
-
 }  // namespace
 
 int main() {
-  std::vector<uint8_t> data(kSize);
-  uint32_t s = 0x9E3779B9u;
-  for (uint8_t& b : data) {
-    s = s * 1664525u + 1013904223u;
-    b = static_cast<uint8_t>(s >> 24);
-  }
+  std::vector<uint8_t> data = bench::pseudo_random_bytes(kSize);
   uint8_t expected[20];
   uint32_t digest[5];
   auto ours_once = [&] {
@@ -55,18 +23,17 @@ int main() {
     sha1_update(c, data.data(), static_cast<uint32_t>(data.size()), true);
     sha1_final(c, digest, true);
   };
-  const double anchor = best_mb_per_s([&] { SHA1(data.data(), data.size(), expected); });
-  const double ours = best_mb_per_s(ours_once);
+  const double anchor = bench::mb_per_s(kSize, bench::best_seconds(kRuns, [&] { SHA1(data.data(), data.size(), expected); }));
+  const double ours = bench::mb_per_s(kSize, bench::best_seconds(kRuns, ours_once));
   for (int k = 0; k < 20; k++) {
     if (expected[k] != static_cast<uint8_t>(digest[k / 4] >> (24 - 8 * (k % 4)))) {
       std::printf("BENCH sha1 MISMATCH\n");
       return 1;
     }
   }
-  std::printf("BENCH sha1 ours=%.2f anchor=%.2f ratio=%.2f\n", ours, anchor, ours / anchor);
+  bench::print_rate("sha1", ours, anchor);
   if (select_sha1_engine(Sha1Engine::kPortable)) {
-    const double portable = best_mb_per_s(ours_once);
-    std::printf("BENCH sha1_portable ours=%.2f anchor=%.2f ratio=%.2f\n", portable, anchor, portable / anchor);
+    bench::print_rate("sha1_portable", bench::mb_per_s(kSize, bench::best_seconds(kRuns, ours_once)), anchor);
   }
   return 0;
 }

@@ -1,0 +1,55 @@
+#pragma once
+// What every benchmark program shares: the clock, reproducible input, the
+// best-of-n rule and the one summary line that scripts/bench promises.
+#include <time.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace bench {
+
+// Thread CPU time: the machine is shared, and wall time would charge a run
+// for whatever else happens to be running.
+inline double thread_cpu_seconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Incompressible but reproducible bytes (a linear congruential sequence).
+inline std::vector<uint8_t> pseudo_random_bytes(size_t size, uint32_t seed = 0x9E3779B9u) {
+  std::vector<uint8_t> data(size);
+  for (uint8_t& b : data) {
+    seed = seed * 1664525u + 1013904223u;
+    b = static_cast<uint8_t>(seed >> 24);
+  }
+  return data;
+}
+
+// The shortest of several runs of fn, in thread CPU seconds.
+template <typename Fn>
+double best_seconds(int runs, Fn fn) {
+  double best = 1e30;
+  for (int run = 0; run < runs; ++run) {
+    const double start = thread_cpu_seconds();
+    fn();
+    const double took = thread_cpu_seconds() - start;
+    if (took < best) best = took;
+  }
+  return best;
+}
+
+inline double mb_per_s(size_t bytes, double seconds) { return static_cast<double>(bytes) / 1e6 / seconds; }
+
+// "BENCH name ours=... anchor=... ratio=...". For rates the ratio is
+// ours/anchor; for times (lower is better) it is anchor/ours, so a ratio
+// above 1 always means we are ahead.
+inline void print_rate(const char* name, double ours, double anchor) {
+  std::printf("BENCH %s ours=%.2f anchor=%.2f ratio=%.2f\n", name, ours, anchor, ours / anchor);
+}
+inline void print_time(const char* name, double ours, double anchor) {
+  std::printf("BENCH %s ours=%.2f anchor=%.2f ratio=%.2f\n", name, ours, anchor, anchor / ours);
+}
+
+}  // namespace bench
