@@ -1,13 +1,22 @@
 #include "unpack/lz_decoder.h"
 
+#include <cstring>
+
 #include "runtime/error_reports.h"
 #include "runtime/heap_memory.h"
+#include "unpack/lz_tables.h"
 
 namespace {
-constexpr uint32_t kWindowSize = 0x400000;
-}
+// The window is handed on once fewer free bytes than this remain before the
+// flush position. It must exceed the longest step of the main loop (an LZ
+// match of 260 bytes, a PPM match of 287): with a margin equal to the longest
+// step, a step of exactly that length would bring the write position onto the
+// flush position, and a full window would then look like an empty one and be
+// overwritten without being handed on.
+constexpr uint32_t kFlushMargin = 300;
+}  // namespace
 
-LzDecoder::LzDecoder(UnpackIO* io) : io_(io) {}
+LzDecoder::LzDecoder(UnpackIO* io) : io_(io), input_(io) {}
 
 LzDecoder::~LzDecoder() { mem_free(window_); }
 
@@ -15,9 +24,160 @@ void LzDecoder::set_up() {
   if (!window_) {
     window_ = static_cast<uint8_t*>(mem_alloc(kWindowSize));
     if (!window_) fatal_out_of_memory();
+    // A damaged stream may copy from window bytes never written; they read as
+    // zeros instead of whatever the heap held before.
+    std::memset(window_, 0, kWindowSize);
+  }
+  reset_non_solid();
+}
+
+void LzDecoder::reset_non_solid() {
+  have_tables_ = false;
+  std::memset(recent_distances_, 0, sizeof recent_distances_);
+  last_distance_ = 0;
+  last_match_length_ = 0;
+  std::memset(prev_lengths_, 0, sizeof prev_lengths_);
+  write_pos_ = 0;
+  flush_pos_ = 0;
+  ppm_escape_ = 2;
+}
+
+void LzDecoder::decode_file(int method, bool solid) {
+  if (method != 29 && method != 36) return;
+  if (!window_) return;
+  if (!solid) reset_non_solid();
+  input_.restart();
+  written_size_ = 0;
+  if (!input_.fill()) return;
+  if ((!solid || !have_tables_) && !load_code_tables()) return;
+  decode_lz_blocks();
+}
+
+void LzDecoder::remember_distance(uint32_t distance) {
+  recent_distances_[3] = recent_distances_[2];
+  recent_distances_[2] = recent_distances_[1];
+  recent_distances_[1] = recent_distances_[0];
+  recent_distances_[0] = distance;
+}
+
+// Long-match distance: slot, upper extra bits, then the low four bits, which
+// have their own table and a run code that repeats the last low part.
+uint32_t LzDecoder::read_long_distance() {
+  BitReader& in = input_.reader;
+  const uint32_t slot = decode_symbol(in, distance_table_);
+  const uint32_t bits = lz_tables::kDistance.bits[slot];
+  uint32_t distance = lz_tables::kDistance.base[slot] + 1;
+  if (bits == 0) return distance;
+  if (slot <= 9) return distance + in.read_bits(bits);
+  if (bits > 4) distance += in.read_bits(bits - 4) << 4;
+  if (low_offset_repeats_ > 0) {
+    low_offset_repeats_--;
+    return distance + static_cast<uint32_t>(last_low_offset_);
+  }
+  const uint32_t low = decode_symbol(in, low_distance_table_);
+  if (low == 16) {
+    low_offset_repeats_ = 15;
+    return distance + static_cast<uint32_t>(last_low_offset_);
+  }
+  last_low_offset_ = static_cast<int32_t>(low);
+  return distance + low;
+}
+
+void LzDecoder::decode_lz_blocks() {
+  BitReader& in = input_.reader;
+  for (;;) {
+    write_pos_ &= kWindowMask;
+    if (in.byte_pos > input_.refill_mark && !input_.fill()) break;
+    if (((flush_pos_ - write_pos_) & kWindowMask) < kFlushMargin && flush_pos_ != write_pos_) {
+      flush_window();
+      if (written_size_ > dest_size_) return;
+    }
+
+    const uint32_t symbol = decode_symbol(in, main_table_);
+    if (symbol < 256) {
+      window_[write_pos_++] = static_cast<uint8_t>(symbol);
+      continue;
+    }
+    if (symbol >= 271) {
+      const uint32_t slot = symbol - 271;
+      uint32_t length = lz_tables::kLengthBase[slot] + 3u;
+      if (lz_tables::kLengthBits[slot] != 0) length += in.read_bits(lz_tables::kLengthBits[slot]);
+      const uint32_t distance = read_long_distance();
+      if (distance >= 0x2000) length++;
+      if (distance >= 0x40000) length++;
+      remember_distance(distance);
+      last_distance_ = distance;
+      last_match_length_ = length;
+      copy_match(length, distance);
+      continue;
+    }
+    if (symbol == 256) {
+      if (!end_of_block()) break;
+      continue;
+    }
+    if (symbol == 257) break;  // filter record: see the class comment
+    if (symbol == 258) {
+      if (last_match_length_ != 0) copy_match(last_match_length_, last_distance_);
+      continue;
+    }
+    if (symbol < 263) {
+      const uint32_t k = symbol - 259;
+      const uint32_t distance = recent_distances_[k];
+      for (uint32_t i = k; i > 0; i--) recent_distances_[i] = recent_distances_[i - 1];
+      recent_distances_[0] = distance;
+      const uint32_t slot = decode_symbol(in, repeat_length_table_);
+      uint32_t length = lz_tables::kLengthBase[slot] + 2u;
+      if (lz_tables::kLengthBits[slot] != 0) length += in.read_bits(lz_tables::kLengthBits[slot]);
+      last_distance_ = distance;
+      last_match_length_ = length;
+      copy_match(length, distance);
+      continue;
+    }
+    const uint32_t k = symbol - 263;
+    const uint32_t distance = lz_tables::kShortBase[k] + 1u + in.read_bits(lz_tables::kShortBits[k]);
+    remember_distance(distance);
+    last_distance_ = distance;
+    last_match_length_ = 2;
+    copy_match(2, distance);
+  }
+  flush_window();
+}
+
+// Bytes are copied one at a time in increasing order, so a distance shorter
+// than the length repeats the last distance bytes. The fast paths give the
+// same bytes: eight at a time when each chunk's source lies wholly before its
+// destination (or is the same bytes, distance 0 or 4 MB), a fill for distance
+// 1. Nothing is written past the match: the bytes just ahead are still the
+// oldest history a maximal distance may reach.
+void LzDecoder::copy_match(uint32_t length, uint32_t distance) {
+  const uint32_t dst = write_pos_;
+  const uint32_t src = (dst - distance) & kWindowMask;
+  if (dst + length > kWindowSize || src + length > kWindowSize) {
+    copy_match_wrapping(length, distance);
+    return;
+  }
+  write_pos_ = dst + length;
+  uint8_t* out = window_ + dst;
+  const uint8_t* from = window_ + src;
+  if (distance >= 8) {
+    for (; length >= 8; length -= 8, out += 8, from += 8) {
+      uint64_t chunk;
+      std::memcpy(&chunk, from, 8);
+      std::memcpy(out, &chunk, 8);
+    }
+    while (length-- > 0) *out++ = *from++;
+  } else if (distance == 1) {
+    std::memset(out, *from, length);
+  } else {
+    while (length-- > 0) *out++ = *from++;
   }
 }
 
-// Until the LZ and PPM decoders land, a packed file produces no bytes and its
-// CRC check reports the damage.
-void LzDecoder::decode_file(int method, bool solid) {}
+void LzDecoder::copy_match_wrapping(uint32_t length, uint32_t distance) {
+  uint32_t dst = write_pos_;
+  while (length-- > 0) {
+    window_[dst] = window_[(dst - distance) & kWindowMask];
+    dst = (dst + 1) & kWindowMask;
+  }
+  write_pos_ = dst;
+}

@@ -1,11 +1,19 @@
 #pragma once
 #include <cstdint>
 
+#include "unpack/lz_input.h"
+#include "unpack/prefix_code_table.h"
 #include "unpack/unpack_io.h"
 
 // Decodes the packed data of unpack versions 29 and 36 into the bytes of one
 // file (or one comment) over a 4 MB window. This header is the interface the
-// data channel and the extraction use; the decoder itself grows behind it.
+// data channel and the extraction use.
+//
+// Not yet decoded, and ending the file cleanly where they start (the bytes
+// decoded before are flushed, and the file's CRC check reports the damage):
+// PPM blocks (a table header with its top bit set) and filter records (main
+// symbol 257). Neither can be skipped while staying in step: a PPM block has
+// no length, and an unfiltered block would hand on wrong bytes as good ones.
 class LzDecoder {
  public:
   explicit LzDecoder(UnpackIO* io);
@@ -25,8 +33,51 @@ class LzDecoder {
   // previous file.
   void decode_file(int method, bool solid);
 
+  static constexpr uint32_t kWindowSize = 0x400000;
+  static constexpr uint32_t kWindowMask = kWindowSize - 1;
+
  private:
+  static constexpr int kTableLengths = 404;  // main 299, distance 60, low 17, repeat 28
+  enum class BlockKind { kLz, kPpm };
+
+  void reset_non_solid();
+  void decode_lz_blocks();
+  void copy_match(uint32_t length, uint32_t distance);
+  void copy_match_wrapping(uint32_t length, uint32_t distance);
+  void remember_distance(uint32_t distance);
+  uint32_t read_long_distance();
+
+  // code_table_loader.cpp
+  bool end_of_block();
+  bool load_code_tables();
+
+  // window_output.cpp
+  void write_output(const uint8_t* data, uint32_t count);
+  void flush_window();
+
   UnpackIO* io_;
-  int64_t dest_size_ = 0;
+  LzInput input_;
   uint8_t* window_ = nullptr;
+  uint32_t write_pos_ = 0;
+  uint32_t flush_pos_ = 0;
+
+  uint32_t recent_distances_[4] = {};
+  uint32_t last_distance_ = 0;
+  uint32_t last_match_length_ = 0;
+  int32_t last_low_offset_ = 0;
+  int32_t low_offset_repeats_ = 0;
+
+  uint8_t prev_lengths_[kTableLengths] = {};
+  bool have_tables_ = false;
+  BlockKind block_kind_ = BlockKind::kLz;
+  int ppm_escape_ = 2;
+
+  int64_t dest_size_ = 0;
+  int64_t written_size_ = 0;
+
+  PrefixCodeTable main_table_;
+  PrefixCodeTable distance_table_;
+  PrefixCodeTable low_distance_table_;
+  PrefixCodeTable repeat_length_table_;
+  PrefixCodeTable bit_length_table_;
 };

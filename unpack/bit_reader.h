@@ -1,0 +1,77 @@
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+// Bits of a packed stream, most significant bit first, out of a 32 KB buffer.
+// The reader owns the buffer; what fills it (the LZ decoder's refill from the
+// data channel, or a copy of a filter record or program) is the owner's job.
+//
+// Reads never check the end of the valid bytes: callers refill ahead of need
+// and a damaged stream may run a few bytes past its end. kPadding zeroed bytes
+// behind the buffer keep every such read in memory; the bounds of how far a
+// caller may overrun are stated where it overruns.
+class BitReader {
+ public:
+  static constexpr int32_t kBufferSize = 0x8000;
+  static constexpr int32_t kPadding = 64;
+
+  // Running out of memory for the buffer is fatal.
+  BitReader();
+  ~BitReader();
+  BitReader(const BitReader&) = delete;
+  BitReader& operator=(const BitReader&) = delete;
+
+  uint8_t* buffer() { return buffer_; }
+
+  // Copies up to kBufferSize bytes into the buffer and starts reading at its
+  // first byte (the filter record and program readers).
+  void load(const uint8_t* data, int32_t size);
+
+  void rewind() {
+    byte_pos = 0;
+    bit_pos = 0;
+  }
+
+  // The next 16 bits, not consumed. One unaligned big-endian load of four
+  // bytes: the 24 bits the stream format peeks at plus one byte of slack.
+  uint32_t peek16() const {
+    uint32_t word;
+    std::memcpy(&word, buffer_ + byte_pos, 4);
+    word = to_big_endian(word);
+    return ((word << bit_pos) >> 16) & 0xFFFF;
+  }
+
+  // n from 0 to 16.
+  void skip_bits(uint32_t n) {
+    const uint32_t bits = static_cast<uint32_t>(bit_pos) + n;
+    byte_pos += static_cast<int32_t>(bits >> 3);
+    bit_pos = static_cast<int32_t>(bits & 7);
+  }
+
+  void align_to_byte() { skip_bits((8 - static_cast<uint32_t>(bit_pos)) & 7); }
+
+  // A field of n bits, n from 1 to 16.
+  uint32_t read_bits(uint32_t n) {
+    const uint32_t value = peek16() >> (16 - n);
+    skip_bits(n);
+    return value;
+  }
+
+  // The variable-length numbers of filter records and programs: 4, 8, 16 or
+  // 32 bits behind a two-bit tag, with a short form for -256 to -1.
+  uint32_t read_number();
+
+  int32_t byte_pos = 0;  // may run a few bytes past the valid ones, see above
+  int32_t bit_pos = 0;   // 0 to 7: bits of the current byte already taken
+
+ private:
+  static uint32_t to_big_endian(uint32_t word) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return word;
+#else
+    return __builtin_bswap32(word);
+#endif
+  }
+
+  uint8_t* buffer_;
+};

@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+
+#include "unpack/bit_reader.h"
+
+// One canonical prefix-code alphabet of the LZ stream (at most 299 symbols,
+// code lengths 1 to 15).
+//
+// The stream's decoding rule is stated in terms of the limits: the code length
+// is the smallest n with (peek16 & 0xFFFE) < limits[n], 15 when there is none,
+// and a symbol index past the alphabet decodes as entry 0. Damaged streams
+// carry over-subscribed and incomplete length sets and must decode exactly the
+// same way, so the quick table below is derived from that rule, not from the
+// codes: every kQuickBits-bit prefix whose length the rule settles within
+// kQuickBits bits maps straight to (symbol, length). Only longer codes, rare in
+// any real table, search the limits.
+struct PrefixCodeTable {
+  static constexpr int kMaxSymbols = 299;
+  static constexpr int kQuickBits = 10;
+
+  uint32_t symbol_count = 0;
+  uint32_t limits[16] = {};
+  uint32_t first_index[16] = {};
+  uint16_t symbols[kMaxSymbols] = {};
+  // symbol << 4 | length; length 0 sends the prefix to the limits search.
+  uint16_t quick[1 << kQuickBits] = {};
+};
+
+// lengths: count bytes of which the low 4 bits are the code length (0: no
+// code). count is at most PrefixCodeTable::kMaxSymbols.
+void build_decode_table(PrefixCodeTable& table, const uint8_t* lengths, uint32_t count);
+
+// Codes longer than kQuickBits; b is peek16 & 0xFFFE.
+uint32_t decode_long_symbol(BitReader& reader, const PrefixCodeTable& table, uint32_t b);
+
+inline uint32_t decode_symbol(BitReader& reader, const PrefixCodeTable& table) {
+  const uint32_t b = reader.peek16();
+  const uint32_t entry = table.quick[b >> (16 - PrefixCodeTable::kQuickBits)];
+  if (entry & 0xF) {
+    reader.skip_bits(entry & 0xF);
+    return entry >> 4;
+  }
+  return decode_long_symbol(reader, table, b & 0xFFFE);
+}
