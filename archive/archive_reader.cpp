@@ -1,0 +1,279 @@
+#include "archive/archive_reader.h"
+
+#include <cstring>
+
+#include "archive/archive_hooks.h"
+#include "archive/block_parser.h"
+#include "archive/cancel_check.h"
+#include "archive/header_buffer.h"
+#include "archive/header_crc.h"
+#include "crypt/key_derivation.h"
+#include "runtime/error_reports.h"
+#include "runtime/exit_status.h"
+#include "runtime/message_ids.h"
+#include "runtime/oem_names.h"
+#include "runtime/position_guard.h"
+
+namespace {
+// The signature search reads one block of this size less a margin of 16.
+constexpr int32_t kSearchBufferSize = 524288;
+constexpr int32_t kSearchReadSize = kSearchBufferSize - 16;
+// The signature and a 13-byte main block are never encrypted.
+constexpr int64_t kPlainPrefixSize = kSignatureSize + kMainHeaderSize;
+constexpr int kHeadersPerCancelCheck = 128;
+constexpr char kBrokenServiceSuffix[] = "- ???";
+constexpr int64_t kMaxPosition = INT64_MAX;
+
+void append_bounded(char* text, size_t capacity, const char* suffix) {
+  const size_t length = std::strlen(text);
+  size_t i = 0;
+  for (; suffix[i] != 0 && length + i + 1 < capacity; i++) text[length + i] = suffix[i];
+  text[length + i] = 0;
+}
+}  // namespace
+
+ArchiveReader::ArchiveReader(SfxOptions* options_in)
+    : options(options_in != nullptr ? options_in : &default_options_) {}
+
+ArchiveReader::~ArchiveReader() = default;
+
+bool ArchiveReader::open_archive(const char* archive_name, const char16_t* wide) {
+  if (!open_or_report(archive_name, wide)) return false;
+  if (!is_archive(false)) {
+    report_error(kMsgUnknownFormat, name);
+    close();
+    return false;
+  }
+  return true;
+}
+
+void ArchiveReader::check_archive(bool accept_damaged_main) {
+  if (!is_archive(accept_damaged_main)) {
+    report_error(kMsgUnknownFormat, name);
+    fatal_exit(kExitFatal);
+  }
+}
+
+bool ArchiveReader::find_signature() {
+  // The module in front of the archive is searched in one read: where a
+  // byte matches the signature's first byte, the whole signature is tested.
+  ByteBuffer buffer(kSearchBufferSize);
+  const int32_t got = read(buffer.data(), kSearchReadSize);
+  const uint8_t* bytes = buffer.data();
+  for (int32_t i = 0; got >= static_cast<int32_t>(kSignatureSize) &&
+                      i <= got - static_cast<int32_t>(kSignatureSize);
+       i++) {
+    if (bytes[i] != kArchiveSignature[0]) continue;
+    if (std::memcmp(bytes + i, kArchiveSignature, kSignatureSize) != 0) continue;
+    sfx_offset = static_cast<int64_t>(kSignatureSize) + i;
+    seek_or_report(SeekOrigin::begin, sfx_offset);
+    uint8_t signature[kSignatureSize];
+    return read(signature, kSignatureSize) == static_cast<int32_t>(kSignatureSize);
+  }
+  return false;
+}
+
+bool ArchiveReader::is_archive(bool accept_damaged_main) {
+  headers_encrypted = false;
+  solid = false;
+  has_comment = false;
+  broken_header = false;
+  main_block = MainBlock{};
+  sfx_offset = 0;
+  if (!seek_or_report(SeekOrigin::begin, 0)) return false;
+  uint8_t signature[kSignatureSize];
+  if (read(signature, kSignatureSize) != static_cast<int32_t>(kSignatureSize)) return false;
+  if (std::memcmp(signature, kArchiveSignature, kSignatureSize) != 0 && !find_signature()) {
+    return false;
+  }
+  return read_main_block(accept_damaged_main);
+}
+
+bool ArchiveReader::read_main_block(bool accept_damaged_main) {
+  next_block_pos = tell();
+  if (read_header() == 0) return false;
+  if (block_type != kBlockMain) {
+    // Whatever follows the signature, it is no main block: nothing of the
+    // archive's settings can be known, damaged or not.
+    report_error(kMsgArchiveHeaderCorrupt, name);
+    return false;
+  }
+  seek_to_next_block();
+  if (computed_header_crc != main_block.head.crc) {
+    report_error(kMsgArchiveHeaderCorrupt, name);
+    if (!accept_damaged_main) return false;
+  }
+  solid = (main_block.head.flags & kMainSolid) != 0;
+  has_comment = (main_block.head.flags & kMainOldComment) != 0;
+  headers_encrypted = (main_block.head.flags & kMainEncryptedHeaders) != 0;
+  if (main_block.encryption_version > kMaxEncryptionVersion) {
+    set_code(kExitWarning);
+    return false;
+  }
+  prescan_comment();
+  return true;
+}
+
+void ArchiveReader::prescan_comment() {
+  // Archives whose main block does not announce their comment still get it
+  // shown: the service blocks right after the main block are looked at.
+  PositionGuard guard(*this);
+  const int64_t saved_current = current_block_pos;
+  const int64_t saved_next = next_block_pos;
+  while (read_header() != 0 && block_type == kBlockService) {
+    if (service_block.is_named(kServiceComment)) has_comment = true;
+    seek_to_next_block();
+  }
+  current_block_pos = saved_current;
+  next_block_pos = saved_next;
+}
+
+bool ArchiveReader::set_up_header_cipher(const uint8_t* salt) {
+  if (options->password[0] == 0) {
+    const auto ask = archive_hooks().ask_password;
+    if (ask == nullptr || !ask(options->password, sizeof(options->password), name)) return false;
+    options->password[sizeof(options->password) - 1] = 0;
+  }
+  derive_key(header_cipher_, salt, options->password,
+             main_block.encryption_version >= kMaxEncryptionVersion, false);
+  return true;
+}
+
+size_t ArchiveReader::corrupt_header() {
+  report_error(kMsgHeaderCorrupt, "???");
+  broken_header = true;
+  set_code(kExitCrc);
+  return 0;
+}
+
+size_t ArchiveReader::read_header() {
+  const int64_t previous_next = next_block_pos;
+  current_block_pos = tell();
+  const bool encrypted = headers_encrypted && current_block_pos >= sfx_offset + kPlainPrefixSize;
+  ArchiveCipher* cipher = nullptr;
+  if (encrypted) {
+    if (read(header_salt_, kSaltSize) != static_cast<int32_t>(kSaltSize)) return 0;
+    if (!set_up_header_cipher(header_salt_)) {
+      close();
+      fatal_exit(kExitUserBreak);
+    }
+    cipher = &header_cipher_;
+  }
+
+  HeaderBuffer buffer(*this, header_, cipher);
+  size_t held = buffer.fill(kCommonHeaderSize);
+  if (buffer.taken() == 0) {
+    const int64_t length = file_size();
+    if (current_block_pos > length || previous_next > length) {
+      report_error(kMsgUnexpectedEnd, name);
+      set_code(kExitWarning);
+    }
+    return 0;
+  }
+  BlockHeader head;
+  if (!parse_block_header(buffer.data(), held, head)) return corrupt_header();
+  const size_t wanted = header_read_size(head);
+  held = buffer.fill(wanted);
+  // A header the file cuts short is corrupt: none of its fields can be
+  // trusted, and its data (if any) is not there either.
+  if (held < wanted) return corrupt_header();
+  const uint8_t* bytes = buffer.data();
+
+  uint64_t data_size = 0;
+  size_t crc_length = wanted;
+  switch (head.type) {
+    case kBlockMain:
+      parse_main_block(bytes, wanted, main_block);
+      break;
+    case kBlockFile:
+    case kBlockService: {
+      const bool is_file = head.type == kBlockFile;
+      DataBlock& block = is_file ? static_cast<DataBlock&>(file_block) : service_block;
+      const HeaderParse parse = is_file ? parse_file_block(bytes, wanted, file_block)
+                                        : parse_service_block(bytes, wanted, service_block);
+      if (!is_file) {
+        const SubBlockExtent sub = service_block.sub_data;
+        service_sub_data.set_length(0);
+        if (sub.size > 0 && sub.offset <= wanted && sub.size <= wanted - sub.offset) {
+          service_sub_data.set_length(static_cast<int32_t>(sub.size));
+          std::memcpy(service_sub_data.data(), bytes + sub.offset, sub.size);
+        }
+      }
+      data_size = block.packed_size;
+      crc_length = data_block_crc_length(block, parse, wanted);
+      computed_header_crc = header_crc(bytes, crc_length);
+      // Encrypted headers have their own, plainer verdict below.
+      if (!encrypted && computed_header_crc != block.head.crc) {
+        if (!is_file) append_bounded(block.name, sizeof(block.name), kBrokenServiceSuffix);
+        broken_header = true;
+        set_code(kExitWarning);
+        report_error(kMsgHeaderCorrupt, oem_to_ansi_for_display(block.name));
+      }
+      break;
+    }
+    case kBlockEnd:
+      parse_end_block(bytes, wanted, end_block);
+      break;
+    default:
+      data_size = parse_other_block_data_size(bytes, wanted, head);
+      break;
+  }
+  computed_header_crc = header_crc(bytes, crc_length);
+  block_type = head.type;
+
+  // Salt and cipher padding lie between this block's start and its header's
+  // end; the next block starts after them and the data.
+  uint64_t start = static_cast<uint64_t>(current_block_pos);
+  if (encrypted) {
+    const size_t padding = buffer.taken() > head.size ? buffer.taken() - head.size : 0;
+    start += kSaltSize + padding;
+  }
+  const uint64_t next = next_block_position(start, head.size, data_size);
+  if (encrypted && computed_header_crc != head.crc) {
+    bool accepted = false;
+    if (head.type == kBlockEnd && (head.flags & kEndZeroTailAccepted) != 0) {
+      PositionGuard guard(*this);
+      const int64_t here = tell();
+      uint8_t tail[7] = {1};
+      if (here >= 7 && seek_or_report(SeekOrigin::begin, here - 7) &&
+          read(tail, sizeof(tail)) == static_cast<int32_t>(sizeof(tail))) {
+        accepted = std::memcmp(tail, "\0\0\0\0\0\0\0", sizeof(tail)) == 0;
+      }
+    }
+    if (!accepted) {
+      report_error(kMsgEncryptedCrcFailed, name);
+      close();
+      broken_header = true;
+      set_code(kExitCrc);
+      return 0;
+    }
+  }
+  if (!block_advances(start, next) || next > static_cast<uint64_t>(kMaxPosition)) {
+    return corrupt_header();
+  }
+  next_block_pos = static_cast<int64_t>(next);
+  return wanted;
+}
+
+void ArchiveReader::seek_to_next_block() { seek_or_report(SeekOrigin::begin, next_block_pos); }
+
+size_t ArchiveReader::search_block(uint8_t type) {
+  for (int count = 1;; count++) {
+    const size_t size = read_header();
+    if (size == 0) return 0;
+    if (block_type == type) return size;
+    if (block_type == kBlockEnd) return 0;
+    seek_to_next_block();
+    if (count % kHeadersPerCancelCheck == 0) check_cancel();
+  }
+}
+
+size_t ArchiveReader::search_service_block(const char* service) {
+  for (;;) {
+    const size_t size = read_header();
+    if (size == 0) return 0;
+    if (block_type == kBlockService && service_block.is_named(service)) return size;
+    if (block_type == kBlockEnd) return 0;
+    seek_to_next_block();
+  }
+}

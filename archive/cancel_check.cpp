@@ -1,0 +1,33 @@
+#include "archive/cancel_check.h"
+
+#include "platform/process.h"
+#include "runtime/exit_status.h"
+
+namespace {
+// Process-wide on purpose: the 100 ms count from the first check of the run,
+// whichever reader or data path made it.
+bool g_started = false;
+uint32_t g_first_tick = 0;
+constexpr uint32_t kQuietMilliseconds = 100;
+}  // namespace
+
+CancelHooks& cancel_hooks() {
+  static CancelHooks hooks;
+  return hooks;
+}
+
+void reset_cancel_check() { g_started = false; }
+
+void check_cancel() {
+  const uint32_t now = platform::tick_count();
+  if (!g_started) {
+    g_started = true;
+    g_first_tick = now;
+    return;
+  }
+  // Unsigned difference: correct across the tick counter's wrap.
+  if (now - g_first_tick <= kQuietMilliseconds) return;
+  const CancelHooks& hooks = cancel_hooks();
+  if (hooks.run_state != nullptr && hooks.run_state() != 0) fatal_exit(kExitUserBreak);
+  if (hooks.pump_one_message != nullptr) hooks.pump_one_message();
+}

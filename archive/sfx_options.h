@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+
+#include "crypt/secure_wipe.h"
+#include "runtime/growable_array.h"
+#include "runtime/text_list.h"
+
+// The settings of one extraction. The archive reader takes the password
+// from here (and stores a prompted one here), the extraction above it the
+// rest. A new record has every field zero or empty.
+struct SfxOptions {
+  SfxOptions() = default;
+  ~SfxOptions() { secure_wipe(password, sizeof(password)); }
+  SfxOptions(const SfxOptions&) = delete;
+  SfxOptions& operator=(const SfxOptions&) = delete;
+
+  char command = 0;  // the extraction command letter ('X': with stored paths)
+  // ANSI text; empty means "ask when one is needed".
+  char password[128] = {};
+  bool restore_security = false;
+  TextList include_masks;
+  TextList archive_names;
+  TextList exclude_masks;
+  TextList keep_masks;
+  // Owned for the lifetime of the record, unused by this module.
+  TextList extra_names;
+  ByteBuffer extra_data;
+};
