@@ -1,6 +1,9 @@
 #include "tools/jaxpack/archive_writer.h"
 
+#include <algorithm>
+
 #include "archive/block_format.h"
+#include "archive/header_crc.h"
 #include "crypt/crc32.h"
 #include "tools/jaxpack/block_writer.h"
 
@@ -31,7 +34,23 @@ bool ArchiveWriter::put(const std::vector<uint8_t>& bytes) {
   return sink_.write(bytes.data(), bytes.size()) || fail("cannot write the archive");
 }
 
+bool ArchiveWriter::put_header(const std::vector<uint8_t>& header) {
+  if (!encrypts_headers()) return put(header);
+  std::vector<uint8_t> sealed;
+  if (!options_.encryption->seal_header(header, sealed)) return fail("cannot encrypt a header");
+  return put(sealed);
+}
+
+bool ArchiveWriter::put_data(const std::vector<uint8_t>& data, bool encrypt) {
+  if (!encrypt) return put(data);
+  std::vector<uint8_t> padded(data);
+  padded.resize(encrypted_size(data.size()), 0);
+  options_.encryption->encrypt_data(padded.data(), padded.size());
+  return put(padded);
+}
+
 bool ArchiveWriter::check_name(const EntryInfo& info) {
+  if (info.raw_name) return !info.raw_name->empty() || fail("empty name");
   // Readers keep at most kNameCapacity - 1 characters of a name.
   if (info.name.empty()) return fail("empty name");
   if (info.name.size() >= kNameCapacity) return fail("name too long: " + to_utf8(info.name));
@@ -43,6 +62,7 @@ bool ArchiveWriter::start() {
   if (options_.solid) main.flags |= kMainSolid;
   if (options_.first_volume) main.flags |= kMainFirstVolume;
   main.encryption_version = options_.encryption_version;
+  if (encrypts_headers()) main.flags |= kMainEncryptedHeaders;
   return put(std::vector<uint8_t>(kArchiveSignature, kArchiveSignature + kSignatureSize)) &&
          put(write_main_block(main));
 }
@@ -62,7 +82,31 @@ bool ArchiveWriter::add_service(const std::string& name, const std::vector<uint8
   fields.attributes = sub_flags;
   fields.name.bytes.assign(name.begin(), name.end());
   fields.sub_data = sub_data;
-  return put(write_data_block(fields)) && put(data);
+  // With encrypted headers nothing of the archive is left in the clear, the
+  // comment included; with file data encryption alone the comment stays
+  // plain, as the installer shows it before anyone has typed a password.
+  const bool encrypt = encrypts_headers();
+  if (encrypt) {
+    fields.flags |= kFileEncrypted;
+    fields.unpack_version = options_.encryption->stored_unpack_version();
+    fields.packed_size = encrypted_size(data.size());
+    fields.salt.emplace();
+    if (!options_.encryption->begin_data(fields.unpack_version, *fields.salt)) {
+      return fail("cannot encrypt " + name);
+    }
+  }
+  return put_header(write_data_block(fields)) && put_data(data, encrypt);
+}
+
+bool ArchiveWriter::add_unknown_block(uint8_t type, const std::vector<uint8_t>& data) {
+  // Readers of unknown kinds take only the common header and the data size.
+  std::vector<uint8_t> header = {0, 0, type, static_cast<uint8_t>(kBlockHasData & 0xFF),
+                                 static_cast<uint8_t>(kBlockHasData >> 8), 11, 0};
+  for (int shift = 0; shift < 32; shift += 8) header.push_back(static_cast<uint8_t>(data.size() >> shift));
+  const uint16_t crc = header_crc(header.data(), header.size());
+  header[0] = static_cast<uint8_t>(crc);
+  header[1] = static_cast<uint8_t>(crc >> 8);
+  return put_header(header) && put(data);
 }
 
 bool ArchiveWriter::add_folder(const EntryInfo& info) {
@@ -74,7 +118,7 @@ bool ArchiveWriter::add_folder(const EntryInfo& info) {
   fields.name = encode_name_field(info.name, options_.name_form);
   apply_entry(info, fields);
   fields.attributes |= kAttributeFolder;
-  return put(write_data_block(fields));
+  return put_header(write_data_block(fields));
 }
 
 bool ArchiveWriter::add_file(const EntryInfo& info, DataSource& data) {
@@ -91,30 +135,61 @@ bool ArchiveWriter::add_file(const EntryInfo& info, DataSource& data) {
   } while (got > 0);
 
   DataBlockFields fields;
-  fields.flags = kBlockHasData;
+  fields.flags = kBlockHasData | info.extra_flags;
   if (options_.solid && files_written_) fields.flags |= kFileSolid;
   fields.packed_size = fields.unpacked_size = size;
+  fields.force_large_sizes = info.force_large_sizes;
   fields.host_system = options_.host_system;
-  fields.data_crc = ~crc;
-  fields.name = encode_name_field(info.name, options_.name_form);
+  fields.data_crc = info.damage_data_crc ? ~crc ^ 1 : ~crc;
+  if (info.raw_name) {
+    fields.name.bytes = *info.raw_name;
+  } else {
+    fields.name = encode_name_field(info.name, options_.name_form);
+  }
   apply_entry(info, fields);
-  if (!put(write_data_block(fields))) return false;
+  const bool encrypt = encrypts_data();
+  if (encrypt) {
+    // The CRC stays that of the plain bytes: the reader checks what it
+    // unpacks, and the padding is cut off by the unpacked size.
+    fields.flags |= kFileEncrypted;
+    fields.unpack_version = options_.encryption->stored_unpack_version();
+    fields.packed_size = encrypted_size(size);
+    fields.salt.emplace();
+    if (!options_.encryption->begin_data(fields.unpack_version, *fields.salt)) {
+      return fail("cannot encrypt " + to_utf8(info.name));
+    }
+  }
+  std::vector<uint8_t> header = write_data_block(fields);
+  if (info.damage_header_crc) header[0] ^= 0x01;
+  if (!put_header(header)) return false;
   files_written_ = true;
 
   // Copy exactly the bytes the header announced; a file that changed size
-  // in between would otherwise shift every block after it.
+  // in between would otherwise shift every block after it. The buffer is
+  // filled completely before it is written, so that only the last piece
+  // needs padding to whole AES blocks.
   if (!data.rewind()) return fail("cannot read " + to_utf8(info.name));
   uint64_t left = size;
   while (left > 0) {
     const size_t want = left < buffer.size() ? static_cast<size_t>(left) : buffer.size();
-    if (!data.read(buffer.data(), want, got)) return fail("cannot read " + to_utf8(info.name));
-    if (got == 0) return fail("file shrank while being stored: " + to_utf8(info.name));
-    if (!sink_.write(buffer.data(), got)) return fail("cannot write the archive");
-    left -= got;
+    size_t filled = 0;
+    while (filled < want) {
+      if (!data.read(buffer.data() + filled, want - filled, got)) return fail("cannot read " + to_utf8(info.name));
+      if (got == 0) return fail("file shrank while being stored: " + to_utf8(info.name));
+      filled += got;
+    }
+    left -= filled;
+    size_t out = filled;
+    if (encrypt) {
+      out = static_cast<size_t>(encrypted_size(filled));
+      std::fill(buffer.begin() + filled, buffer.begin() + out, uint8_t{0});
+      options_.encryption->encrypt_data(buffer.data(), out);
+    }
+    if (!sink_.write(buffer.data(), out)) return fail("cannot write the archive");
   }
   return true;
 }
 
-bool ArchiveWriter::finish() { return put(write_end_block({})); }
+bool ArchiveWriter::finish() { return put_header(write_end_block({})); }
 
 }  // namespace jaxpack

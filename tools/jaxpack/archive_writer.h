@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,12 +11,37 @@
 
 namespace jaxpack {
 
+// Encryption of what the writer emits. The AES code lives outside the writer
+// (block_encryption.h), so builds that never encrypt do not link it.
+class BlockEncryption {
+ public:
+  virtual ~BlockEncryption() = default;
+  // Headers after the main block are encrypted (main flag 0x0080); service
+  // block data (the comment) is then encrypted too.
+  virtual bool encrypts_headers() const = 0;
+  virtual bool encrypts_data() const = 0;
+  // The unpack version stored files get; it selects the key derivation.
+  virtual uint8_t stored_unpack_version() const = 0;
+  // The bytes a header occupies on disk: a fresh salt, then the header
+  // padded to whole AES blocks and encrypted.
+  virtual bool seal_header(const std::vector<uint8_t>& header, std::vector<uint8_t>& out) = 0;
+  // Starts the data of one block: a fresh salt and the key that the reader
+  // derives for that salt and unpack version.
+  virtual bool begin_data(uint8_t unpack_version, std::array<uint8_t, kSaltSize>& salt) = 0;
+  // Encrypts size bytes (a multiple of 16) in place, continuing the chain.
+  virtual void encrypt_data(uint8_t* data, size_t size) = 0;
+};
+
+// Encrypted data occupies whole AES blocks.
+inline uint64_t encrypted_size(uint64_t size) { return (size + 15) & ~uint64_t{15}; }
+
 struct ArchiveOptions {
   bool solid = false;
   bool first_volume = false;  // marks the archive as the first volume of a set
   std::optional<uint8_t> encryption_version;
   WideNameForm name_form = WideNameForm::packed;
   uint8_t host_system = kHostLastDosAttributes;
+  BlockEncryption* encryption = nullptr;  // not owned; none: nothing encrypted
 };
 
 // What the archive records about a file or folder besides its data.
@@ -27,6 +53,13 @@ struct EntryInfo {
   ArchiveTime atime;
   // Writes the extended time field (fractions, odd seconds, other times).
   bool extended_time = true;
+
+  // For test archives. raw_name: the name field exactly as given, no checks.
+  std::optional<std::vector<uint8_t>> raw_name;
+  uint16_t extra_flags = 0;  // e.g. kFileOldVersion
+  bool force_large_sizes = false;
+  bool damage_data_crc = false;
+  bool damage_header_crc = false;
 };
 
 // Writes one archive, stored method only, block by block into a sink:
@@ -47,6 +80,8 @@ class ArchiveWriter {
   // A service block with stored data.
   bool add_service(const std::string& name, const std::vector<uint8_t>& data,
                    const std::vector<uint8_t>& sub_data = {}, uint32_t sub_flags = 0);
+  // A block of a kind readers do not know, with a data area (flag 0x8000).
+  bool add_unknown_block(uint8_t type, const std::vector<uint8_t>& data);
   // The end block.
   bool finish();
 
@@ -55,6 +90,12 @@ class ArchiveWriter {
  private:
   bool fail(std::string message);
   bool put(const std::vector<uint8_t>& bytes);
+  // Every header after the main block goes through here to be encrypted.
+  bool put_header(const std::vector<uint8_t>& header);
+  // Writes data, encrypted when encrypting (its salt already begun).
+  bool put_data(const std::vector<uint8_t>& data, bool encrypt);
+  bool encrypts_data() const { return options_.encryption && options_.encryption->encrypts_data(); }
+  bool encrypts_headers() const { return options_.encryption && options_.encryption->encrypts_headers(); }
   bool check_name(const EntryInfo& info);
 
   ByteSink& sink_;

@@ -1,0 +1,214 @@
+// "a": builds an archive (or an installer) from files and folders.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/block_format.h"
+#include "crypt/secure_wipe.h"
+#include "tools/jaxpack/archive_writer.h"
+#include "tools/jaxpack/block_encryption.h"
+#include "tools/jaxpack/commands.h"
+#include "tools/jaxpack/exit_codes.h"
+#include "tools/jaxpack/file_streams.h"
+#include "tools/jaxpack/installer_layout.h"
+#include "tools/jaxpack/password_input.h"
+#include "tools/jaxpack/progress.h"
+#include "tools/jaxpack/source_tree.h"
+
+namespace jaxpack {
+namespace {
+
+// A file's data, counted into the progress line as the writer reads it (it
+// reads every file twice: for the CRC, then to copy).
+class CountedSource : public DataSource {
+ public:
+  CountedSource(DataSource& inner, Progress& progress) : inner_(inner), progress_(progress) {}
+  bool rewind() override { return inner_.rewind(); }
+  bool read(uint8_t* buffer, size_t capacity, size_t& got) override {
+    const bool ok = inner_.read(buffer, capacity, got);
+    progress_.advance(got);
+    return ok;
+  }
+
+ private:
+  DataSource& inner_;
+  Progress& progress_;
+};
+
+// One block of the archive to be, in command-line order.
+struct PlannedBlock {
+  AddItem::Kind kind = AddItem::Kind::source;
+  SourceEntry entry;  // source and raw_name
+};
+
+uint64_t file_size_or_zero(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+}
+
+int input_error(const std::string& message) {
+  std::fprintf(stderr, "jaxpack: %s\n", message.c_str());
+  return kExitMinor;
+}
+
+bool plan_blocks(const CommandLine& command, std::vector<PlannedBlock>& plan, std::string& error) {
+  for (const AddItem& item : command.items) {
+    if (item.kind == AddItem::Kind::source) {
+      std::vector<SourceEntry> entries;
+      if (!collect_sources(item.path, entries, error)) return false;
+      for (SourceEntry& entry : entries) plan.push_back({AddItem::Kind::source, std::move(entry)});
+      continue;
+    }
+    PlannedBlock block;
+    block.kind = item.kind;
+    if (item.kind == AddItem::Kind::raw_name) {
+      // The metadata comes from the file; only the name is taken verbatim.
+      std::vector<SourceEntry> entries;
+      if (!collect_sources(item.path, entries, error)) return false;
+      if (entries.size() != 1 || entries[0].is_folder) {
+        error = "-rawname needs a file: " + item.path;
+        return false;
+      }
+      block.entry = std::move(entries[0]);
+      block.entry.info.raw_name.emplace(item.archived_name.begin(), item.archived_name.end());
+    }
+    plan.push_back(std::move(block));
+  }
+  return true;
+}
+
+// The small fixed blocks of the test switches.
+bool add_test_block(ArchiveWriter& writer, AddItem::Kind kind) {
+  switch (kind) {
+    case AddItem::Kind::old_version: {
+      EntryInfo info;
+      info.name = u"x;2";
+      info.extra_flags = kFileOldVersion;
+      info.attributes = kAttributeArchive;
+      info.mtime.dos_time = 0x5A210000;  // 2025-01-01 00:00
+      MemorySource data({'o', 'l', 'd', '\n'});
+      return writer.add_file(info, data);
+    }
+    case AddItem::Kind::authenticity:
+      return writer.add_service(kServiceAuthenticity, {'a', 'v'});
+    case AddItem::Kind::recovery:
+      return writer.add_service(kServiceRecovery, std::vector<uint8_t>(64, 0xEE));
+    case AddItem::Kind::unknown_block:
+      return writer.add_unknown_block(0x7E, {'u', 'n', 'k', 'n', 'o', 'w', 'n'});
+    default:
+      return false;
+  }
+}
+
+// Encryption settings of the command; null when nothing is encrypted.
+int make_encryption(const CommandLine& command, ArchiveOptions& options,
+                    std::unique_ptr<AesBlockEncryption>& encryption) {
+  const bool headers = command.header_password.given;
+  if (!headers && !command.password.given) return kExitOk;
+  if (headers && command.password.given && !command.password.ask && !command.header_password.ask &&
+      command.password.text != command.header_password.text) {
+    return usage_error("-p and -hp give different passwords; the reader takes one for both");
+  }
+  std::string password;
+  if (!resolve_password(headers ? command.header_password : command.password, true, password)) {
+    return kExitFatal;
+  }
+  const unsigned version = command.encryption_version.value_or(36);
+  encryption = std::make_unique<AesBlockEncryption>(password, headers, version);
+  secure_wipe(password.data(), password.size());
+  options.encryption = encryption.get();
+  // The reader picks the header key derivation from the main block's
+  // encryption version, so encrypted headers always state it.
+  if (headers || command.encryption_version) options.encryption_version = static_cast<uint8_t>(version);
+  return kExitOk;
+}
+
+}  // namespace
+
+int run_add(const CommandLine& command) {
+  ArchiveOptions options = command.options;
+  if (command.encryption_version) options.encryption_version = static_cast<uint8_t>(*command.encryption_version);
+  std::unique_ptr<AesBlockEncryption> encryption;
+  if (const int code = make_encryption(command, options, encryption)) return code;
+
+  std::vector<PlannedBlock> plan;
+  std::string error;
+  if (!plan_blocks(command, plan, error)) return input_error(error);
+  std::vector<uint8_t> comment;
+  if (!command.comment_file.empty() && !read_whole_file(command.comment_file, comment)) {
+    return input_error("cannot read comment file " + command.comment_file);
+  }
+  std::vector<uint8_t> module, catalogue;
+  if (!command.module_file.empty() && !read_whole_file(command.module_file, module)) {
+    return input_error("cannot read module " + command.module_file);
+  }
+  if (!command.catalogue_file.empty() && !read_whole_file(command.catalogue_file, catalogue)) {
+    return input_error("cannot read catalogue " + command.catalogue_file);
+  }
+  if (!command.module_file.empty()) {
+    const std::string problem = check_installer_parts(module, catalogue);
+    if (!problem.empty()) return input_error(problem);
+  }
+
+  uint64_t total = 0;
+  for (const PlannedBlock& block : plan) {
+    if (!block.entry.is_folder && !block.entry.path.empty()) total += 2 * file_size_or_zero(block.entry.path);
+  }
+  Progress progress("jaxpack: " + command.archive, total);
+
+  FileSink sink(command.archive);
+  if (!sink.is_open()) {
+    std::fprintf(stderr, "jaxpack: cannot create %s\n", command.archive.c_str());
+    return kExitFatal;
+  }
+  ArchiveWriter writer(sink, options);
+  bool ok = sink.write(module.data(), module.size()) && sink.write(catalogue.data(), catalogue.size()) &&
+            writer.start() && (comment.empty() || writer.add_comment(comment));
+  bool first_file = true;
+  bool unreadable = false;
+  for (size_t i = 0; ok && i < plan.size(); i++) {
+    const PlannedBlock& block = plan[i];
+    if (block.kind != AddItem::Kind::source && block.kind != AddItem::Kind::raw_name) {
+      ok = add_test_block(writer, block.kind);
+      continue;
+    }
+    const SourceEntry& entry = block.entry;
+    if (entry.is_folder) {
+      ok = writer.add_folder(entry.info);
+      continue;
+    }
+    FileSource data(entry.path);
+    if (!data.is_open()) {
+      std::fprintf(stderr, "jaxpack: cannot open %s\n", entry.path.c_str());
+      unreadable = true;
+      ok = false;
+      break;
+    }
+    EntryInfo info = entry.info;
+    info.force_large_sizes = command.test_large_sizes;
+    info.damage_data_crc = first_file && command.test_bad_data_crc;
+    info.damage_header_crc = first_file && command.test_bad_header_crc;
+    first_file = false;
+    CountedSource counted(data, progress);
+    ok = writer.add_file(info, counted);
+  }
+  ok = ok && writer.finish();
+  ok = sink.close() && ok;
+  progress.finish();
+  if (!ok) {
+    std::remove(command.archive.c_str());
+    if (!writer.error().empty()) std::fprintf(stderr, "jaxpack: %s\n", writer.error().c_str());
+    std::fprintf(stderr, "jaxpack: %s not written\n", command.archive.c_str());
+    return unreadable ? kExitMinor : kExitFatal;
+  }
+  if (!module.empty() && !make_executable(command.archive)) {
+    std::fprintf(stderr, "jaxpack: cannot make %s executable\n", command.archive.c_str());
+    return kExitMinor;
+  }
+  return kExitOk;
+}
+
+}  // namespace jaxpack

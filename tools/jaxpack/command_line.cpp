@@ -1,0 +1,249 @@
+#include "tools/jaxpack/command_line.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "tools/jaxpack/exit_codes.h"
+
+namespace jaxpack {
+
+const char kUsageText[] =
+    "usage: jaxpack <command> [switches] <archive> [files or folders...]\n"
+    "\n"
+    "commands:\n"
+    "  a    create <archive> (replacing it) from the files and folders named; a\n"
+    "       folder is stored with everything below it, names relative to the\n"
+    "       folder that holds each argument\n"
+    "  l    list the contents of <archive> (an archive or an installer)\n"
+    "  t    test <archive>: header CRCs, and the data CRC of every file\n"
+    "  sfx  jaxpack sfx -m <module> [-c <catalogue>] <archive> <output>\n"
+    "       make an installer: the module, the message catalogue, the archive\n"
+    "\n"
+    "switches of a:\n"
+    "  -m0          store the files (the default)\n"
+    "  -s           solid archive\n"
+    "  -z<file>     archive comment (the installer's text and script) from <file>\n"
+    "  -sfx<module> make an installer: the bytes of <module>, then the archive\n"
+    "  -cat<file>   with -sfx: a message catalogue between module and archive\n"
+    "  -utf8        store names beyond ASCII in UTF-8 instead of the packed form\n"
+    "  -p[password] encrypt file data; a bare -p takes the password from\n"
+    "               JAXPACK_PASSWORD or asks for it without echo (a password on\n"
+    "               the command line is visible to other users of the machine)\n"
+    "  -hp[password] encrypt file data and every header after the main block\n"
+    "  -ev<n>       encryption version: 29 or 36 (the default) selects the key\n"
+    "               derivation of that unpack version; written into the main block\n"
+    "\n"
+    "switches of l and t:\n"
+    "  -p[password] password of encrypted headers and files (as above)\n"
+    "\n"
+    "  -h, --help   this text\n"
+    "  --           the arguments after it are names, not switches\n"
+    "\n"
+    "exit codes:\n"
+    "  0  success\n"
+    "  1  minor error: a file or folder to store could not be read (nothing is\n"
+    "     written), or l and t met something they could not check\n"
+    "  2  fatal error: bad command line, or the output could not be written\n"
+    "  3  the archive failed a CRC or structure check (or the password is wrong)\n";
+
+const char kTestUsageText[] =
+    "switches of a for building test archives (not for real use):\n"
+    "  -Toldversion   add an older-version file block (flag 0x0800) named \"x;2\"\n"
+    "  -Tav           add an \"AV\" service block\n"
+    "  -Trr           add an \"RR\" service block\n"
+    "  -Tunknown      add a block of unknown type 0x7E with a data area (0x8000)\n"
+    "  -Tlarge        write every file with the high size fields (flag 0x0100)\n"
+    "  -Tbaddatacrc   store a wrong data CRC for the first file\n"
+    "  -Tbadheadercrc store a wrong header CRC for the first file\n"
+    "  -rawname:<name>=<file>\n"
+    "                 store <file> under <name> exactly as given (no checks, no\n"
+    "                 separator conversion): for hostile-name tests\n"
+    "The blocks of -Toldversion, -Tav, -Trr, -Tunknown and -rawname go into the\n"
+    "archive where they stand among the files and folders.\n";
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "jaxpack: %s\n(jaxpack --help for the usage)\n", message.c_str());
+  return kExitFatal;
+}
+
+namespace {
+
+bool starts_with(const std::string& text, const char* prefix) {
+  return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+void take_password(const std::string& arg, size_t prefix, PasswordSwitch& password) {
+  password.given = true;
+  password.text = arg.substr(prefix);
+  password.ask = password.text.empty();
+}
+
+// The compression method. Compression levels hook in here: -m0 stores,
+// -m1 to -m5 select the compressor's levels.
+int parse_method_switch(const std::string& arg, CommandLine& command) {
+  if (arg.size() != 3 || arg[2] < '0' || arg[2] > '5') return usage_error("unknown switch " + arg);
+  command.method_level = arg[2] - '0';
+  if (command.method_level != 0) {
+    return usage_error("compression " + arg + " is not available yet; use -m0");
+  }
+  return kExitOk;
+}
+
+int parse_test_switch(const std::string& arg, CommandLine& command) {
+  const std::string what = arg.substr(2);
+  auto add = [&](AddItem::Kind kind) {
+    AddItem item;
+    item.kind = kind;
+    command.items.push_back(item);
+  };
+  if (what == "oldversion") {
+    add(AddItem::Kind::old_version);
+  } else if (what == "av") {
+    add(AddItem::Kind::authenticity);
+  } else if (what == "rr") {
+    add(AddItem::Kind::recovery);
+  } else if (what == "unknown") {
+    add(AddItem::Kind::unknown_block);
+  } else if (what == "large") {
+    command.test_large_sizes = true;
+  } else if (what == "baddatacrc") {
+    command.test_bad_data_crc = true;
+  } else if (what == "badheadercrc") {
+    command.test_bad_header_crc = true;
+  } else {
+    return usage_error("unknown switch " + arg);
+  }
+  return kExitOk;
+}
+
+int parse_add_switch(const std::string& arg, CommandLine& command) {
+  if (starts_with(arg, "-m")) return parse_method_switch(arg, command);
+  if (arg == "-s") {
+    command.options.solid = true;
+  } else if (arg == "-utf8") {
+    command.options.name_form = WideNameForm::utf8;
+  } else if (starts_with(arg, "-sfx") && arg.size() > 4) {
+    command.module_file = arg.substr(4);
+  } else if (starts_with(arg, "-cat") && arg.size() > 4) {
+    command.catalogue_file = arg.substr(4);
+  } else if (starts_with(arg, "-z") && arg.size() > 2) {
+    command.comment_file = arg.substr(2);
+  } else if (starts_with(arg, "-ev") && arg.size() > 3) {
+    char* end = nullptr;
+    const unsigned long version = std::strtoul(arg.c_str() + 3, &end, 10);
+    if (*end != 0 || version > 255) return usage_error("bad encryption version in " + arg);
+    command.encryption_version = static_cast<unsigned>(version);
+  } else if (starts_with(arg, "-hp")) {
+    take_password(arg, 3, command.header_password);
+  } else if (starts_with(arg, "-p")) {
+    take_password(arg, 2, command.password);
+  } else if (starts_with(arg, "-T")) {
+    return parse_test_switch(arg, command);
+  } else if (starts_with(arg, "-rawname:")) {
+    const std::string spec = arg.substr(9);
+    const size_t equals = spec.rfind('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == spec.size()) {
+      return usage_error("-rawname needs <name>=<file>");
+    }
+    AddItem item;
+    item.kind = AddItem::Kind::raw_name;
+    item.archived_name = spec.substr(0, equals);
+    item.path = spec.substr(equals + 1);
+    command.items.push_back(item);
+  } else {
+    return usage_error("unknown switch " + arg);
+  }
+  return kExitOk;
+}
+
+int parse_read_switch(const std::string& arg, CommandLine& command) {
+  // Reading needs one password for headers and data alike; -hp is accepted
+  // so that the switch that made an archive also opens it.
+  if (starts_with(arg, "-hp")) {
+    take_password(arg, 3, command.password);
+  } else if (starts_with(arg, "-p")) {
+    take_password(arg, 2, command.password);
+  } else {
+    return usage_error("unknown switch " + arg);
+  }
+  return kExitOk;
+}
+
+int parse_sfx(int argc, char** argv, CommandLine& command) {
+  for (int i = 2; i < argc; i++) {
+    const std::string arg = argv[i];
+    if ((arg == "-m" || arg == "-c") && i + 1 < argc) {
+      (arg == "-m" ? command.module_file : command.catalogue_file) = argv[++i];
+    } else if (arg == "-m" || arg == "-c") {
+      return usage_error(arg + " needs a file name");
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return usage_error("unknown switch " + arg);
+    } else {
+      command.operands.push_back(arg);
+    }
+  }
+  if (command.module_file.empty()) return usage_error("sfx needs -m <module>");
+  if (command.operands.size() != 2) return usage_error("sfx needs <archive> and <output>");
+  return kExitOk;
+}
+
+}  // namespace
+
+int parse_command_line(int argc, char** argv, CommandLine& command) {
+  if (argc < 2) {
+    std::fputs(kUsageText, stderr);
+    return kExitFatal;
+  }
+  command.command = argv[1];
+  if (command.command == "-h" || command.command == "--help") {
+    command.show_help = true;
+    return kExitOk;
+  }
+  if (command.command == "--help-test") {
+    command.show_test_help = true;
+    return kExitOk;
+  }
+  if (command.command == "sfx") return parse_sfx(argc, argv, command);
+  const bool adding = command.command == "a";
+  if (!adding && command.command != "l" && command.command != "t") {
+    return usage_error("unknown command " + command.command);
+  }
+
+  bool switches_done = false;
+  for (int i = 2; i < argc; i++) {
+    const std::string arg = argv[i];
+    if (!switches_done && arg == "--") {
+      switches_done = true;
+    } else if (!switches_done && arg.size() > 1 && arg[0] == '-') {
+      if (arg == "-h" || arg == "--help") {
+        command.show_help = true;
+        return kExitOk;
+      }
+      const int code = adding ? parse_add_switch(arg, command) : parse_read_switch(arg, command);
+      if (code != kExitOk) return code;
+    } else if (command.archive.empty()) {
+      command.archive = arg;
+    } else if (adding) {
+      AddItem item;
+      item.path = arg;
+      command.items.push_back(item);
+    } else {
+      return usage_error("one archive at a time: " + arg);
+    }
+  }
+  if (command.archive.empty()) return usage_error("no archive named");
+  if (adding) {
+    if (command.items.empty()) return usage_error("nothing to store");
+    if (!command.catalogue_file.empty() && command.module_file.empty()) {
+      return usage_error("-cat needs -sfx<module>");
+    }
+    if (command.encryption_version && (command.password.given || command.header_password.given) &&
+        (*command.encryption_version < 29 || *command.encryption_version > 36)) {
+      return usage_error("encryption needs -ev29 to -ev36");
+    }
+  }
+  return kExitOk;
+}
+
+}  // namespace jaxpack

@@ -1,0 +1,64 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/jaxpack/archive_writer.h"
+
+namespace jaxpack {
+
+// A password switch: "-p<text>" gives it, a bare "-p" asks for it (from
+// JAXPACK_PASSWORD, else a prompt without echo).
+struct PasswordSwitch {
+  bool given = false;
+  bool ask = false;
+  std::string text;
+};
+
+// One thing "a" stores, in command-line order: a file or folder from disk,
+// a file under a verbatim stored name, or one of the test blocks.
+struct AddItem {
+  enum class Kind { source, raw_name, old_version, authenticity, recovery, unknown_block };
+  Kind kind = Kind::source;
+  std::string path;           // source and raw_name
+  std::string archived_name;  // raw_name: the bytes of the name field
+};
+
+struct CommandLine {
+  std::string command;  // "a", "l", "t" or "sfx"
+  std::string archive;
+  std::vector<AddItem> items;  // "a"
+  std::vector<std::string> operands;  // "sfx": archive and output
+
+  // Compression: 0 stores; 1..5 are the compression levels.
+  int method_level = 0;
+  ArchiveOptions options;
+  std::string comment_file;
+  std::string module_file;
+  std::string catalogue_file;
+
+  PasswordSwitch password;         // -p: file data
+  PasswordSwitch header_password;  // -hp: headers and data
+  std::optional<unsigned> encryption_version;  // -ev
+
+  // Test damage and forms (see --help-test).
+  bool test_large_sizes = false;
+  bool test_bad_data_crc = false;
+  bool test_bad_header_crc = false;
+
+  bool show_help = false;
+  bool show_test_help = false;
+};
+
+extern const char kUsageText[];
+extern const char kTestUsageText[];
+
+// Fills command from argv. Returns kExitOk, or the exit code after the
+// message has been written to stderr.
+int parse_command_line(int argc, char** argv, CommandLine& command);
+
+// Writes "jaxpack: message" and a pointer to the usage; returns kExitFatal.
+int usage_error(const std::string& message);
+
+}  // namespace jaxpack

@@ -1,0 +1,5 @@
+#include "tools/jaxpack/commands.h"
+#include "tools/jaxpack/exit_codes.h"
+namespace jaxpack {
+int run_test(const CommandLine&) { return kExitFatal; }
+}  // namespace jaxpack

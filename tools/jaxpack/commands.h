@@ -1,0 +1,12 @@
+#pragma once
+#include "tools/jaxpack/command_line.h"
+
+namespace jaxpack {
+
+// Each returns the exit code of exit_codes.h.
+int run_add(const CommandLine& command);
+int run_list(const CommandLine& command);
+int run_test(const CommandLine& command);
+int run_sfx(const CommandLine& command);
+
+}  // namespace jaxpack
