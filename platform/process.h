@@ -11,6 +11,9 @@ const char* command_line();
 // Full path of the running module file; false when it does not fit.
 bool module_file_name(char* out, size_t size);
 bool set_environment(const char* name, const char* value);
+// Copies the value of an environment variable into out; false, with out
+// empty, when it is not set or does not fit in size bytes.
+bool get_environment(const char* name, char* out, size_t size);
 uint32_t tick_count();
 void sleep_ms(uint32_t milliseconds);
 }  // namespace platform
@@ -19,4 +22,7 @@ namespace platform {
 // A line for whoever watches the process when no window shows it: standard
 // error on POSIX, the debugger output on Windows.
 void write_diagnostic(const char* line);
+// A plain progress line on standard output where the process has one (a
+// console run on POSIX); nothing on Windows, where the module has no console.
+void write_progress_line(const char* line);
 }  // namespace platform

@@ -2,11 +2,12 @@
 
 #include "crypt/key_cache.h"
 #include "crypt/secure_wipe.h"
-#include "extract/open_file_table.h"
+#include "runtime/open_file_table.h"
 #include "platform/process.h"
 #include "runtime/dbcs_table.h"
 #include "runtime/exit_status.h"
 #include "shell/command_line.h"
+#include "shell/headless_run.h"
 #include "shell/process_state.h"
 
 void module_main() {
@@ -20,8 +21,10 @@ void module_main() {
   platform::module_file_name(state.module_file_name, sizeof(state.module_file_name));
   platform::set_environment("sfxname", state.module_file_name);
 
-  // The archive run joins here as the archive reader and the extraction
-  // driver arrive.
+  // Until the start dialog exists the module installs without a window:
+  // its own archive into the current folder.
+  install_headless_hooks();
+  run_headless_installation();
 
   secure_wipe(state.dialog_password, sizeof(state.dialog_password));
   forget_keys();

@@ -12,6 +12,10 @@ struct ProcessState {
   int run_state = 0;  // 0 running, 1 cancelled by the user, 2 closing
   int error_count = 0;
   char dialog_password[128] = {};
+  // Answers to the replace question for the rest of the installation:
+  // replace every existing file, or keep every one.
+  bool overwrite_all = false;
+  bool skip_all = false;
 };
 
 ProcessState& process_state();

@@ -62,6 +62,17 @@ bool set_environment(const char* name, const char* value) {
   return setenv(name, value, 1) == 0;
 }
 
+bool get_environment(const char* name, char* out, size_t size) {
+  if (size == 0) return false;
+  out[0] = 0;
+  const char* value = getenv(name);
+  if (!value) return false;
+  size_t n = strlen(value);
+  if (n >= size) return false;
+  memcpy(out, value, n + 1);
+  return true;
+}
+
 uint32_t tick_count() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -73,6 +84,11 @@ void sleep_ms(uint32_t milliseconds) { usleep(milliseconds * 1000u); }
 void write_diagnostic(const char* line) {
   std::fputs(line, stderr);
   std::fputc('\n', stderr);
+}
+
+void write_progress_line(const char* line) {
+  std::fputs(line, stdout);
+  std::fputc('\n', stdout);
 }
 
 }  // namespace platform

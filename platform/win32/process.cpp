@@ -20,7 +20,19 @@ bool set_environment(const char* name, const char* value) {
   return SetEnvironmentVariableA(name, value) != 0;
 }
 
+bool get_environment(const char* name, char* out, size_t size) {
+  if (size == 0) return false;
+  out[0] = 0;
+  DWORD n = GetEnvironmentVariableA(name, out, static_cast<DWORD>(size));
+  if (n == 0 || n >= size) {
+    out[0] = 0;
+    return false;
+  }
+  return true;
+}
+
 uint32_t tick_count() { return GetTickCount(); }
 void sleep_ms(uint32_t milliseconds) { Sleep(milliseconds); }
 void write_diagnostic(const char* line) { OutputDebugStringA(line); }
+void write_progress_line(const char*) {}
 }  // namespace platform

@@ -1,0 +1,358 @@
+#include "extract/extract_driver.h"
+
+#include <cstring>
+
+#include "archive/block_format.h"
+#include "crypt/secure_wipe.h"
+#include "extract/extract_hooks.h"
+#include "extract/extract_prompts.h"
+#include "extract/file_selection.h"
+#include "archive/archive_hooks.h"
+#include "archive/sfx_options.h"
+#include "platform/text.h"
+#include "runtime/bounded_copy.h"
+#include "runtime/disk_file.h"
+#include "runtime/error_reports.h"
+#include "runtime/exit_status.h"
+#include "runtime/file_operations.h"
+#include "runtime/folder_creation.h"
+#include "runtime/local_time.h"
+#include "runtime/message_ids.h"
+#include "runtime/name_validity.h"
+#include "runtime/oem_names.h"
+#include "runtime/safe_path.h"
+
+namespace {
+// Messages without a built-in text; a catalogue may give them one.
+constexpr int kMsgInvalidName = 1110;
+constexpr int kMsgOutputIsDevice = 1030;
+
+LocalTime to_local_time(const ArchiveTime& time) {
+  LocalTime t;
+  t.from_dos_time(time.dos_time);
+  if (time.add_second) t.second++;
+  t.remainder = time.fraction;
+  return t;
+}
+
+bool report_progress(const char* name, bool skipping) {
+  auto hook = extract_prompts().report_file_progress;
+  return hook ? hook(name, skipping) : true;
+}
+
+bool is_stop_block(const ArchiveReader& reader) {
+  return reader.block_type == kBlockOldAuthenticity || reader.block_type == kBlockOldAuthenticity2 ||
+         (reader.block_type == kBlockService && reader.service_block.is_named(kServiceAuthenticity));
+}
+}  // namespace
+
+ExtractDriver::ExtractDriver() : decoder_(&io_) { decoder_.set_up(); }
+
+ExtractDriver::~ExtractDriver() { secure_wipe(password_, sizeof(password_)); }
+
+void ExtractDriver::extract_all(SfxOptions& options) {
+  password_refused = false;
+  io_.command = options.command;
+  options.archive_names.rewind();
+  const char* name = nullptr;
+  while (options.archive_names.next_text(&name, nullptr)) {
+    char archive_name[kNameBufferSize];
+    copy_bounded(archive_name, name, sizeof(archive_name));
+    extract_archive(options, archive_name);
+  }
+  if (extracted_count == 0) {
+    if (!password_refused) report_error(kMsgNothingExtracted);
+    set_code(kExitWarning);
+  }
+}
+
+void ExtractDriver::extract_archive(SfxOptions& options, const char* archive_name) {
+  ArchiveReader reader(&options);
+  if (!reader.open_or_report(archive_name)) {
+    set_code(kExitOpen);
+    return;
+  }
+  if (!reader.is_archive(true)) {
+    if (has_extension(archive_name, "jax")) set_code(kExitWarning);
+    return;
+  }
+  if (!reader.is_open()) return;
+  begin_archive(options, reader);
+  while (extract_block(options, reader, static_cast<int64_t>(reader.read_header()))) {
+  }
+  reader.close();
+}
+
+void ExtractDriver::begin_archive(SfxOptions& options, ArchiveReader& reader) {
+  io_.archive_length = reader.file_size();
+  if (options.password[0]) copy_bounded(password_, options.password, sizeof(password_));
+  io_.continues_in_next_volume = false;
+  last_extracted_ = false;
+  stop_at_next_file_ = false;
+}
+
+bool ExtractDriver::switch_volume(ArchiveReader& reader) {
+  return run_volume_switch(reader, &io_, io_.command);
+}
+
+bool ExtractDriver::extract_block(SfxOptions& options, ArchiveReader& reader, int64_t header_size) {
+  if (header_size <= 0) {
+    if (!io_.continues_in_next_volume) return false;
+    // The file goes on in the next volume, whose first file block is now
+    // the current block.
+    if (!switch_volume(reader)) {
+      set_code(kExitWarning);
+      return false;
+    }
+    stop_at_next_file_ = false;
+  }
+  if (is_stop_block(reader)) stop_at_next_file_ = true;
+
+  switch (reader.block_type) {
+    case kBlockFile:
+      return extract_file(options, reader);
+    case kBlockService:
+      if (last_extracted_) {
+        if (auto hook = extract_hooks().service_block) hook(options, reader, output_name_, output_wide_);
+      }
+      break;
+    case kBlockEnd:
+      if (!(reader.end_block.head.flags & kEndNextVolume)) return false;
+      if (!switch_volume(reader)) {
+        set_code(kExitWarning);
+        return false;
+      }
+      stop_at_next_file_ = false;
+      reader.seek(SeekOrigin::begin, reader.current_block_pos);
+      return true;
+    default:
+      break;
+  }
+  reader.seek_to_next_block();
+  return true;
+}
+
+bool ExtractDriver::extract_file(SfxOptions& options, ArchiveReader& reader) {
+  FileBlock& block = reader.file_block;
+  last_extracted_ = false;
+  if (stop_at_next_file_) return false;
+
+  // Names: the narrow one comes in the OEM code page. A wide name wins when
+  // it has a valid narrow (ANSI) form, which the file system then sees.
+  oem_to_ansi_in_place(block.name, sizeof(block.name));
+  copy_bounded(name_, block.name, sizeof(name_));
+  wide_name_[0] = 0;
+  if (block.has_wide_name()) {
+    strip_unsafe_prefix_w(block.wide_name, wide_name_, kNameBufferSize);
+    char converted[kNameBufferSize];
+    if (platform::wide_to_ansi(wide_name_, converted, sizeof(converted)) && is_valid_name(converted))
+      copy_bounded(name_, converted, sizeof(name_));
+  }
+  strip_unsafe_prefix(name_, name_, sizeof(name_));
+
+  // A volume label names no file.
+  if (block.host_system <= kHostLastDosAttributes && (block.attributes & 0x08)) return true;
+
+  const bool matched = selected_mask(options, block) != 0 && !block.has(kFileOldVersion);
+  if (block.host_system > kHostLastDosAttributes)
+    block.attributes = block.is_folder() ? kAttributeFolder : kAttributeArchive;
+  io_.continues_in_next_volume = block.has(kFileContinuesInNext);
+  io_.volume_switch_failed = false;
+  reader.seek(SeekOrigin::begin, static_cast<int64_t>(reader.next_block_pos - block.packed_size));
+
+  const bool solid = reader.solid;
+  bool solid_skip = !matched && solid;
+  bool extracting = false;
+  if (matched || solid_skip) {
+    if (!report_progress(name_, solid_skip)) return false;
+
+    if (block.has(kFileEncrypted) && !password_[0]) {
+      auto ask = extract_prompts().ask_password;
+      if (!ask || !ask(name_, password_, sizeof(password_)) || !password_[0]) {
+        secure_wipe(password_, sizeof(password_));
+        show_error_line(kMsgWrongPassword, name_);
+        // The installation did not get this file; exit code 0 would tell a
+        // caller it did.
+        set_code(kExitWarning);
+        password_refused = true;
+        return false;
+      }
+    }
+
+    // Whatever the archive says, the output lands inside the destination.
+    bool name_refused = false;
+    if (!make_safe_relative_path(name_, block.has_wide_name() ? wide_name_ : nullptr, output_name_,
+                                 output_wide_, kNameBufferSize)) {
+      output_name_[0] = 0;
+      output_wide_[0] = 0;
+      name_refused = true;
+    }
+
+    extracting = !solid_skip && !block.has(kFileContinuedFromPrevious);
+    if (block.unpack_version != 29 && block.unpack_version != 36 && block.method != kMethodStored) {
+      report_error(kMsgUnknownMethod, name_);
+      set_code(kExitWarning);
+      extracting = false;
+    }
+    if (extracting && name_refused) {
+      report_error(block.is_folder() ? kMsgCannotCreateFolder : kMsgCannotCreate, name_);
+      set_code(kExitCreate);
+      extracting = false;
+      if (solid) solid_skip = true;
+    }
+
+    if (block.is_folder()) return extract_folder(block, extracting && !solid_skip);
+
+    DiskFile output;
+    if (extracting) {
+      bool skipped = false;
+      const int64_t size = static_cast<int64_t>(block.unpacked_size);
+      bool created = prepare_output(&output, output_name_, output_wide_, block.dos_mtime, size, &skipped);
+      if (!created && !skipped) {
+        report_create_error(name_);
+        set_code(kExitCreate);
+        if (!is_valid_name(output_name_)) {
+          report_error(kMsgInvalidName, name_);
+          replace_invalid_chars(output_name_, true);
+          create_path(output_name_, output_wide_, true);
+          created = prepare_output(&output, output_name_, output_wide_, block.dos_mtime, size, &skipped);
+          if (!created && !skipped) report_create_error(name_);
+        }
+      }
+      if (!created) {
+        extracting = false;
+        // Later files of a solid archive need this one's data decoded.
+        if (solid) solid_skip = true;
+      }
+    }
+
+    if (extracting || solid_skip) {
+      if (extracting) {
+        if (output.is_device()) {
+          report_error(kMsgOutputIsDevice, name_);
+          fatal_write_error(name_);
+        }
+        extracted_count++;
+      }
+      extract_data(reader, block, extracting ? &output : nullptr, solid_skip);
+      if (reader.is_open()) reader.seek_to_next_block();
+      if (extracting) {
+        const uint32_t crc = ~io_.unpacked_crc;
+        if (crc != block.data_crc) {
+          report_error(block.has(kFileEncrypted) ? kMsgEncryptedCrcFailed : kMsgCrcFailed, name_);
+          set_code(kExitCrc);
+          // Left open, the damaged output is deleted with its object.
+        } else {
+          LocalTime mtime = to_local_time(block.mtime);
+          output.set_times(&mtime);
+          output.close();
+          set_attributes(output_name_, output_wide_, block.attributes);
+          last_extracted_ = true;
+        }
+      }
+    }
+  }
+
+  if (io_.volume_switch_failed || !reader.is_open()) return false;
+  if (extracting) return true;
+  if (!solid) {
+    reader.seek_to_next_block();
+    return true;
+  }
+  return solid_skip;
+}
+
+bool ExtractDriver::extract_folder(const FileBlock& block, bool extracting) {
+  if (!extracting) return true;
+  extracted_count++;
+  bool existed = false;
+  int result = create_folder(output_name_, output_wide_, block.attributes);
+  if (result != 0) {
+    existed = file_exists(output_name_, output_wide_);
+    if (existed && !is_folder_attributes(get_attributes(output_name_, output_wide_))) {
+      bool skipped = false;
+      prepare_output(nullptr, output_name_, output_wide_, block.dos_mtime, 0, &skipped);
+      existed = false;
+    }
+    create_path(output_name_, output_wide_, true);
+    result = create_folder(output_name_, output_wide_, block.attributes);
+  }
+  if (result == 0 || existed) {
+    if (result != 0) set_attributes(output_name_, output_wide_, block.attributes);
+    last_extracted_ = true;
+  } else {
+    report_error(kMsgCannotCreateFolder, name_);
+    set_code(kExitCreate);
+  }
+  if (last_extracted_) {
+    LocalTime mtime = to_local_time(block.mtime);
+    set_folder_times(output_name_, &mtime);
+  }
+  return true;
+}
+
+void ExtractDriver::extract_data(ArchiveReader& reader, const FileBlock& block, DiskFile* output,
+                                 bool solid_skip) {
+  const bool encrypted = block.has(kFileEncrypted);
+  io_.packed_read = 0;
+  io_.unpacked_written = 0;
+  io_.unpacked_crc = 0xFFFFFFFF;
+  io_.packed_crc = 0xFFFFFFFF;
+  io_.set_decryption(encrypted ? block.unpack_version : 0, password_, block.unpack_version >= 36,
+                     block.has(kFileSalt) ? block.salt : nullptr);
+  io_.packed_left = static_cast<int64_t>(block.packed_size);
+  io_.set_input(&reader);
+  io_.set_output(output);
+  io_.skip_write = output == nullptr;
+  io_.skip_crc = solid_skip;
+
+  const int64_t packed = static_cast<int64_t>(block.packed_size);
+  const int64_t unpacked = static_cast<int64_t>(block.unpacked_size);
+  if (output && !reader.broken_header && unpacked < packed * 2048 &&
+      (unpacked < 100000000 || reader.file_size() > packed))
+    output->presize(unpacked);
+
+  if (block.has(kFileContinuedFromPrevious)) return;
+  if (block.method == kMethodStored) {
+    io_.copy_stored(unpacked);
+  } else {
+    decoder_.set_dest_size(unpacked);
+    decoder_.decode_file(block.unpack_version, block.has(kFileSolid));
+  }
+}
+
+bool ExtractDriver::prepare_output(DiskFile* output, char* name, char16_t* wide, uint32_t dos_time,
+                                   int64_t size, bool* skipped) {
+  *skipped = false;
+  bool first = true;
+  while (file_exists(name, wide)) {
+    if (first) {
+      first = false;
+      auto free_short = extract_hooks().free_short_name;
+      if (free_short && free_short(name, wide)) continue;
+    }
+    auto ask = extract_prompts().ask_replace;
+    char new_name[kNameBufferSize];
+    copy_bounded(new_name, name, sizeof(new_name));
+    const char answer = ask ? ask(new_name, sizeof(new_name), size, dos_time) : 'N';
+    if (answer == 'Y') break;
+    if (answer == 'C') fatal_exit(kExitUserBreak);
+    if (answer == 'R') {
+      // A bare name renames within the old folder; a path replaces it all.
+      if (name_part(new_name) == new_name) {
+        char* part = name_part(name);
+        copy_bounded(part, new_name, kNameBufferSize - static_cast<size_t>(part - name));
+      } else {
+        copy_bounded(name, new_name, kNameBufferSize);
+      }
+      wide[0] = 0;
+      continue;
+    }
+    *skipped = true;
+    return false;
+  }
+  if (output && output->create(name, wide)) return true;
+  clear_attributes(name, wide);
+  create_path(name, wide, true);
+  return output ? output->create(name, wide) : delete_file(name, wide);
+}

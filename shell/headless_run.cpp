@@ -1,0 +1,72 @@
+#include "shell/headless_run.h"
+
+#include <cstring>
+
+#include "archive/archive_hooks.h"
+#include "extract/extract_prompts.h"
+#include "platform/process.h"
+#include "platform/resources.h"
+#include "platform/text.h"
+#include "runtime/fatal_hooks.h"
+#include "shell/install_archive.h"
+#include "shell/process_state.h"
+
+namespace {
+constexpr char kPasswordVariable[] = "JAXSFX_PASSWORD";
+
+void write_message(int message_id, const char* arg) {
+  char text[256];
+  if (platform::load_string(message_id, text, sizeof(text)) == 0) return;
+  char line[1025];
+  platform::format(line, text, arg ? arg : "");
+  platform::write_diagnostic(line);
+  process_state().error_count++;
+}
+
+void report_error_line(int message_id, const char* arg) {
+  if (process_state().run_state != 0) return;
+  write_message(message_id, arg);
+}
+
+// The password of a scripted run. It goes straight into the caller's buffer,
+// which wipes it; it is never written anywhere.
+bool password_from_environment(char* out, size_t size) {
+#ifdef _WIN32
+  (void)out;
+  (void)size;
+  return false;
+#else
+  return platform::get_environment(kPasswordVariable, out, size) && out[0] != 0;
+#endif
+}
+
+bool ask_file_password(const char*, char* out, size_t size) { return password_from_environment(out, size); }
+
+bool ask_archive_password(char* out, size_t size, const char*) { return password_from_environment(out, size); }
+
+char ask_replace(char*, size_t, int64_t, uint32_t) {
+  const ProcessState& state = process_state();
+  if (state.overwrite_all) return 'Y';
+  return 'N';
+}
+
+bool report_file_progress(const char* name, bool skipping) {
+  if (process_state().silent_mode == 0) {
+    char line[1100];
+    platform::format(line, skipping ? "Skipping %s" : "Extracting %s", name);
+    platform::write_progress_line(line);
+  }
+  return process_state().run_state == 0;
+}
+}  // namespace
+
+void install_headless_hooks() {
+  error_ui_hooks().report_error = report_error_line;
+  error_ui_hooks().show_error_line = write_message;
+  extract_prompts().ask_password = ask_file_password;
+  extract_prompts().ask_replace = ask_replace;
+  extract_prompts().report_file_progress = report_file_progress;
+  archive_hooks().ask_password = ask_archive_password;
+}
+
+void run_headless_installation() { install_archive(process_state().module_file_name); }
