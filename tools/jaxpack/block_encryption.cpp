@@ -34,17 +34,17 @@ bool AesBlockEncryption::seal_header(const std::vector<uint8_t>& header, std::ve
   }
   // The reader picks the hash flag for headers from the main block's
   // encryption version, which the writer sets from version_.
-  derive_encryption_key(encryptor_, header_salt_.data(), password_.c_str(), version_ >= 36);
+  derive_encryption_key(header_encryptor_, header_salt_.data(), password_.c_str(), version_ >= 36);
   out.assign(header_salt_.begin(), header_salt_.end());
   out.insert(out.end(), header.begin(), header.end());
   out.resize(kSaltSize + encrypted_size(header.size()), 0);
-  cbc_encrypt(encryptor_, out.data() + kSaltSize, static_cast<int32_t>(out.size() - kSaltSize));
+  cbc_encrypt(header_encryptor_, out.data() + kSaltSize, static_cast<int32_t>(out.size() - kSaltSize));
   return true;
 }
 
 bool AesBlockEncryption::begin_data(uint8_t unpack_version, std::array<uint8_t, kSaltSize>& salt) {
   if (!random_salt(salt)) return false;
-  derive_encryption_key(encryptor_, salt.data(), password_.c_str(), unpack_version >= 36);
+  derive_encryption_key(data_encryptor_, salt.data(), password_.c_str(), unpack_version >= 36);
   return true;
 }
 
@@ -54,7 +54,7 @@ void AesBlockEncryption::encrypt_data(uint8_t* data, size_t size) {
   constexpr size_t kPiece = size_t{1} << 30;
   while (size > 0) {
     const size_t piece = size < kPiece ? size : kPiece;
-    cbc_encrypt(encryptor_, data, static_cast<int32_t>(piece));
+    cbc_encrypt(data_encryptor_, data, static_cast<int32_t>(piece));
     data += piece;
     size -= piece;
   }

@@ -40,7 +40,10 @@ class AesBlockEncryption : public BlockEncryption {
   // from the key cache.
   std::array<uint8_t, kSaltSize> header_salt_{};
   bool header_salt_ready_ = false;
-  AesEncryptor encryptor_;
+  // Apart, as a block's header is sealed between the start of its data
+  // key and its data.
+  AesEncryptor header_encryptor_;
+  AesEncryptor data_encryptor_;
 };
 
 }  // namespace jaxpack

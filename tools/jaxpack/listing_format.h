@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "archive/block_records.h"
+
+namespace jaxpack {
+
+// A block's name for the terminal: the wide name as UTF-8 when there is
+// one, else the narrow bytes. Control characters and bytes that are not
+// printable ASCII in a narrow name are shown as \xNN, so that a hostile name
+// cannot drive the terminal.
+std::string display_name(const DataBlock& block);
+// "2025-01-31 13:45:02" from a DOS date and time; "-" for none.
+std::string dos_time_text(uint32_t dos_time);
+// DOS attribute letters (D, R, H, S, A) or the raw value for other hosts.
+std::string attributes_text(const DataBlock& block);
+// One letter per notable flag: E encrypted, S solid, L large sizes,
+// U Unicode name, O older version, T extended time, C continued volumes.
+std::string flags_text(const DataBlock& block);
+
+}  // namespace jaxpack
