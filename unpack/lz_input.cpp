@@ -22,12 +22,17 @@ bool LzInput::fill() {
     input_end = kept;
   }
   // Whole multiples of 16 keep every request a whole number of cipher blocks.
-  const int32_t want = (BitReader::kBufferSize - input_end) & ~15;
+  // A read may stop short of the request without being at the end (at the
+  // end of a volume part); asking again until the channel says 0 keeps the
+  // decoder from taking stale bytes behind input_end for stream data.
   int32_t got = 0;
-  if (want > 0) {
+  for (;;) {
+    const int32_t want = (BitReader::kBufferSize - input_end) & ~15;
+    if (want <= 0) break;
     got = io->read_packed(buffer + input_end, want);
+    if (got <= 0) break;
     if (got > want) got = want;  // a channel may not overrun the buffer
-    if (got > 0) input_end += got;
+    input_end += got;
   }
   refill_mark = input_end - kRefillMargin;
   return got >= 0;

@@ -16,8 +16,9 @@ struct LzInput {
     refill_mark = 0;
   }
 
-  // Appends what the channel has (moving the unread bytes to the front first
-  // once more than half the buffer is consumed). False when the reader has
+  // Appends what the channel has, reading until the buffer is full or the
+  // channel gives 0 or -1 (moving the unread bytes to the front first once
+  // more than half the buffer is consumed). False when the reader has
   // already run past the valid bytes or the channel reports a read error; the
   // end of the data is not a failure.
   bool fill();
