@@ -146,7 +146,16 @@ size_t ArchiveReader::corrupt_header() {
   return 0;
 }
 
+size_t ArchiveReader::wrong_password() {
+  report_error(kMsgEncryptedCrcFailed, name);
+  close();
+  broken_header = true;
+  set_code(kExitCrc);
+  return 0;
+}
+
 size_t ArchiveReader::read_header() {
+  if (!is_open()) return 0;  // a check closed it; the walk is over
   const int64_t previous_next = next_block_pos;
   current_block_pos = tell();
   const bool encrypted = headers_encrypted && current_block_pos >= sfx_offset + kPlainPrefixSize;
@@ -175,8 +184,10 @@ size_t ArchiveReader::read_header() {
   const size_t wanted = header_read_size(head);
   held = buffer.fill(wanted);
   // A header the file cuts short is corrupt: none of its fields can be
-  // trusted, and its data (if any) is not there either.
-  if (held < wanted) return corrupt_header();
+  // trusted, and its data (if any) is not there either. Decrypted with the
+  // wrong password, a header usually claims a size the file cannot hold;
+  // that is the password's failure, not the archive's.
+  if (held < wanted) return encrypted ? wrong_password() : corrupt_header();
   const uint8_t* bytes = buffer.data();
 
   uint64_t data_size = 0;
@@ -240,13 +251,7 @@ size_t ArchiveReader::read_header() {
         accepted = std::memcmp(tail, "\0\0\0\0\0\0\0", sizeof(tail)) == 0;
       }
     }
-    if (!accepted) {
-      report_error(kMsgEncryptedCrcFailed, name);
-      close();
-      broken_header = true;
-      set_code(kExitCrc);
-      return 0;
-    }
+    if (!accepted) return wrong_password();
   }
   if (!block_advances(start, next) || next > static_cast<uint64_t>(kMaxPosition)) {
     return corrupt_header();

@@ -78,6 +78,7 @@ class ArchiveReader : public DiskFile {
   void prescan_comment();
   bool set_up_header_cipher(const uint8_t* salt);
   size_t corrupt_header();
+  size_t wrong_password();
 
   SfxOptions default_options_;
   ArchiveCipher header_cipher_;
