@@ -158,6 +158,7 @@ TEST_F(Extraction, ExistingFilesAreKeptUnlessReplacing) {
   for (const char answer : {'N', 'Y'}) {
     SCOPED_TRACE(answer);
     reset_test_hooks();
+    clear_attributes((dest() / "old.txt").string().c_str());  // Windows removes no read-only file
     fs::remove_all(dest());
     fs::create_directories(dest());
     { std::ofstream(dest() / "old.txt") << "before"; }
