@@ -1,6 +1,7 @@
 #include "tools/jaxpack/archive_writer.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "archive/block_format.h"
 #include "archive/header_crc.h"
@@ -121,6 +122,31 @@ bool ArchiveWriter::add_folder(const EntryInfo& info) {
   return put_header(write_data_block(fields));
 }
 
+bool ArchiveWriter::pack_file(const EntryInfo& info, DataSource& data, uint64_t size,
+                              std::vector<uint8_t>& packed, bool& use_packed) {
+  use_packed = false;
+  // Empty files never reach the decoder, so they must not touch the
+  // packer's state either.
+  if (!options_.packer || size == 0) return true;
+  if (size > SIZE_MAX / 2) return fail("file too large to pack: " + to_utf8(info.name));
+  std::vector<uint8_t> plain(static_cast<size_t>(size));
+  if (!data.rewind()) return fail("cannot read " + to_utf8(info.name));
+  size_t filled = 0, got = 0;
+  while (filled < plain.size()) {
+    if (!data.read(plain.data() + filled, plain.size() - filled, got)) return fail("cannot read " + to_utf8(info.name));
+    if (got == 0) return fail("file shrank while being packed: " + to_utf8(info.name));
+    filled += got;
+  }
+  const bool continue_solid = options_.solid && packer_live_;
+  packed = options_.packer->pack(plain.data(), plain.size(), continue_solid);
+  // Within a solid run the next file may copy from this one's bytes, which
+  // the decoder only has when it unpacked them: once packing has begun every
+  // later file stays packed, even the few that grow.
+  use_packed = continue_solid || packed.size() < size;
+  packer_live_ = use_packed;
+  return true;
+}
+
 bool ArchiveWriter::add_file(const EntryInfo& info, DataSource& data) {
   if (!check_name(info)) return false;
   std::vector<uint8_t> buffer(kCopyBuffer);
@@ -134,10 +160,19 @@ bool ArchiveWriter::add_file(const EntryInfo& info, DataSource& data) {
     size += got;
   } while (got > 0);
 
+  std::vector<uint8_t> packed;
+  bool use_packed = false;
+  if (!pack_file(info, data, size, packed, use_packed)) return false;
+
   DataBlockFields fields;
   fields.flags = kBlockHasData | info.extra_flags;
   if (options_.solid && files_written_) fields.flags |= kFileSolid;
   fields.packed_size = fields.unpacked_size = size;
+  if (use_packed) {
+    fields.method = options_.packer->method();
+    fields.unpack_version = options_.packed_unpack_version;
+    fields.packed_size = packed.size();
+  }
   fields.force_large_sizes = info.force_large_sizes;
   fields.host_system = options_.host_system;
   fields.data_crc = info.damage_data_crc ? ~crc ^ 1 : ~crc;
@@ -153,7 +188,7 @@ bool ArchiveWriter::add_file(const EntryInfo& info, DataSource& data) {
     // unpacks, and the padding is cut off by the unpacked size.
     fields.flags |= kFileEncrypted;
     fields.unpack_version = options_.encryption->stored_unpack_version();
-    fields.packed_size = encrypted_size(size);
+    fields.packed_size = encrypted_size(fields.packed_size);
     fields.salt.emplace();
     if (!options_.encryption->begin_data(fields.unpack_version, *fields.salt)) {
       return fail("cannot encrypt " + to_utf8(info.name));
@@ -163,6 +198,7 @@ bool ArchiveWriter::add_file(const EntryInfo& info, DataSource& data) {
   if (info.damage_header_crc) header[0] ^= 0x01;
   if (!put_header(header)) return false;
   files_written_ = true;
+  if (use_packed) return put_data(packed, encrypt);
 
   // Copy exactly the bytes the header announced; a file that changed size
   // in between would otherwise shift every block after it. The buffer is

@@ -32,6 +32,18 @@ class BlockEncryption {
   virtual void encrypt_data(uint8_t* data, size_t size) = 0;
 };
 
+// Compression of file data. The LZ encoder lives outside the writer
+// (lz_packer.h), so builds that only store do not link it.
+class DataPacker {
+ public:
+  virtual ~DataPacker() = default;
+  // The file header's method byte, 0x31 to 0x35.
+  virtual uint8_t method() const = 0;
+  // The packed stream of one file. continue_solid: the file is unpacked with
+  // the state the previous pack() left (the solid flag); false starts afresh.
+  virtual std::vector<uint8_t> pack(const uint8_t* data, size_t size, bool continue_solid) = 0;
+};
+
 // Encrypted data occupies whole AES blocks.
 inline uint64_t encrypted_size(uint64_t size) { return (size + 15) & ~uint64_t{15}; }
 
@@ -42,6 +54,10 @@ struct ArchiveOptions {
   WideNameForm name_form = WideNameForm::packed;
   uint8_t host_system = kHostLastDosAttributes;
   BlockEncryption* encryption = nullptr;  // not owned; none: nothing encrypted
+  DataPacker* packer = nullptr;           // not owned; none: files are stored
+  // The unpack version of packed files that are not encrypted (29 or 36);
+  // encrypted ones take the encryption's, which selects the key derivation.
+  uint8_t packed_unpack_version = 29;
 };
 
 // What the archive records about a file or folder besides its data.
@@ -62,7 +78,7 @@ struct EntryInfo {
   bool damage_header_crc = false;
 };
 
-// Writes one archive, stored method only, block by block into a sink:
+// Writes one archive, files stored or packed, block by block into a sink:
 // start(), then an optional comment, then files, folders and service blocks
 // in the order given, then finish(). Every call returns false on a failure,
 // after which error() says why and the archive is unusable.
@@ -97,10 +113,16 @@ class ArchiveWriter {
   bool encrypts_data() const { return options_.encryption && options_.encryption->encrypts_data(); }
   bool encrypts_headers() const { return options_.encryption && options_.encryption->encrypts_headers(); }
   bool check_name(const EntryInfo& info);
+  // Packs a file when a packer is set and packing pays (or must continue a
+  // solid run); false with packed empty means store it.
+  bool pack_file(const EntryInfo& info, DataSource& data, uint64_t size, std::vector<uint8_t>& packed,
+                 bool& use_packed);
 
   ByteSink& sink_;
   ArchiveOptions options_;
   bool files_written_ = false;
+  // The packer's state is the decoder's: the last packed file was kept.
+  bool packer_live_ = false;
   std::string error_;
 };
 

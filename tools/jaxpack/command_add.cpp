@@ -14,6 +14,7 @@
 #include "tools/jaxpack/exit_codes.h"
 #include "tools/jaxpack/file_streams.h"
 #include "tools/jaxpack/installer_layout.h"
+#include "tools/jaxpack/lz_packer.h"
 #include "tools/jaxpack/password_input.h"
 #include "tools/jaxpack/progress.h"
 #include "tools/jaxpack/source_tree.h"
@@ -133,6 +134,12 @@ int run_add(const CommandLine& command) {
   if (command.encryption_version) options.encryption_version = static_cast<uint8_t>(*command.encryption_version);
   std::unique_ptr<AesBlockEncryption> encryption;
   if (const int code = make_encryption(command, options, encryption)) return code;
+  std::unique_ptr<LzPacker> packer;
+  if (command.method_level > 0) {
+    packer = std::make_unique<LzPacker>(command.method_level);
+    options.packer = packer.get();
+    if (command.encryption_version && *command.encryption_version >= 36) options.packed_unpack_version = 36;
+  }
 
   std::vector<PlannedBlock> plan;
   std::string error;

@@ -22,6 +22,7 @@ const char kUsageText[] =
     "\n"
     "switches of a:\n"
     "  -m0          store the files (the default)\n"
+    "  -m1 .. -m5   pack the files: -m1 fastest .. -m5 smallest\n"
     "  -s           solid archive\n"
     "  -z<file>     archive comment (the installer's text and script) from <file>\n"
     "  -sfx<module> make an installer: the bytes of <module>, then the archive\n"
@@ -84,9 +85,6 @@ void take_password(const std::string& arg, size_t prefix, PasswordSwitch& passwo
 int parse_method_switch(const std::string& arg, CommandLine& command) {
   if (arg.size() != 3 || arg[2] < '0' || arg[2] > '5') return usage_error("unknown switch " + arg);
   command.method_level = arg[2] - '0';
-  if (command.method_level != 0) {
-    return usage_error("compression " + arg + " is not available yet; use -m0");
-  }
   return kExitOk;
 }
 
