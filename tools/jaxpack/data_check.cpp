@@ -1,0 +1,149 @@
+#include "tools/jaxpack/data_check.h"
+
+#include <vector>
+
+#include "crypt/archive_cipher.h"
+#include "crypt/crc32.h"
+#include "crypt/key_derivation.h"
+#include "unpack/lz_decoder.h"
+#include "unpack/unpack_io.h"
+
+namespace jaxpack {
+
+// The packed bytes of one block from the archive, decrypted, and the CRC of
+// what comes out.
+class DataCheck::Channel : public UnpackIO {
+ public:
+  Channel(ArchiveScanner& scanner, Progress& progress) : scanner_(scanner), progress_(progress) {}
+
+  void start(uint64_t position, uint64_t packed, uint64_t unpacked, ArchiveCipher* cipher) {
+    position_ = position;
+    packed_left_ = packed;
+    unpacked_left_ = unpacked;
+    cipher_ = cipher;
+    crc_ = 0xFFFFFFFF;
+    written_ = 0;
+    failed_ = false;
+  }
+
+  int32_t read_packed(uint8_t* buffer, int32_t count) override {
+    if (packed_left_ == 0 || count <= 0) return 0;
+    uint64_t want = static_cast<uint64_t>(count) < packed_left_ ? static_cast<uint64_t>(count) : packed_left_;
+    // Decryption goes in whole AES blocks; encrypted data is a multiple of
+    // them, so only the caller's count can split one.
+    if (cipher_ && want >= 16) want &= ~uint64_t{15};
+    if (cipher_ && want < 16) return 0;
+    size_t got = 0;
+    if (!scanner_.read_at(position_, buffer, static_cast<size_t>(want), got) || got < want) {
+      failed_ = true;
+      return -1;
+    }
+    if (cipher_) cbc_decrypt(*cipher_, buffer, static_cast<int32_t>(got));
+    position_ += got;
+    packed_left_ -= got;
+    progress_.advance(got);
+    return static_cast<int32_t>(got);
+  }
+
+  void write_unpacked(const uint8_t* data, int32_t length) override {
+    // Stored data is padded to AES blocks; the CRC covers the file's bytes.
+    const uint64_t counted = static_cast<uint64_t>(length) < unpacked_left_ ? static_cast<uint64_t>(length) : unpacked_left_;
+    crc_ = crc32_update(crc_, data, static_cast<uint32_t>(counted));
+    unpacked_left_ -= counted;
+    written_ += static_cast<uint64_t>(length);
+  }
+
+  uint32_t crc() const { return ~crc_; }
+  uint64_t written() const { return written_; }
+  bool failed() const { return failed_; }
+
+ private:
+  ArchiveScanner& scanner_;
+  Progress& progress_;
+  uint64_t position_ = 0;
+  uint64_t packed_left_ = 0;
+  uint64_t unpacked_left_ = 0;
+  ArchiveCipher* cipher_ = nullptr;
+  uint32_t crc_ = 0xFFFFFFFF;
+  uint64_t written_ = 0;
+  bool failed_ = false;
+};
+
+DataCheck::DataCheck(ArchiveScanner& scanner, Progress& progress)
+    : scanner_(scanner), progress_(progress), channel_(std::make_unique<Channel>(scanner, progress)) {}
+
+DataCheck::~DataCheck() = default;
+
+DataCheck::Result DataCheck::check(const ScannedBlock& block, std::string& note) {
+  const bool file = block.head.type == kBlockFile;
+  if (file && block.file.is_folder()) return Result::ok;
+  const Result result = check_data(block, note);
+  if (file && block.file.method != kMethodStored) solid_chain_ok_ = result != Result::skipped;
+  return result;
+}
+
+DataCheck::Result DataCheck::check_data(const ScannedBlock& block, std::string& note) {
+  const DataBlock& data = *block.data_block();
+  const bool file = block.head.type == kBlockFile;
+  if (data.has(kFileContinuedFromPrevious) || data.has(kFileContinuesInNext)) {
+    note = "spans volumes, not tested";
+    return Result::skipped;
+  }
+  const bool stored = data.method == kMethodStored;
+  if (!stored && data.unpack_version != 29 && data.unpack_version != 36) {
+    note = "cannot test unpack version " + std::to_string(data.unpack_version);
+    return Result::skipped;
+  }
+  const bool solid = file && !stored && data.has(kFileSolid);
+  if (solid && !solid_chain_ok_) {
+    note = "solid, and the file before it was not unpacked: not tested";
+    return Result::skipped;
+  }
+  const bool encrypted = data.has(kFileEncrypted);
+  ArchiveCipher cipher;
+  if (encrypted) {
+    if (scanner_.password().empty()) {
+      note = "encrypted, no password given (-p)";
+      return Result::skipped;
+    }
+    if (data.unpack_version < 29) {
+      note = "encrypted with a scheme older than version 29, not tested";
+      return Result::skipped;
+    }
+    derive_key(cipher, data.has(kFileSalt) ? data.salt : nullptr, scanner_.password().c_str(),
+               data.unpack_version >= 36, false);
+  }
+  if (stored && data.packed_size < data.unpacked_size) {
+    note = "stored data shorter than the file";
+    return Result::crc_failed;
+  }
+
+  channel_->start(block.data_position, data.packed_size, data.unpacked_size, encrypted ? &cipher : nullptr);
+  if (stored) {
+    std::vector<uint8_t> piece(1 << 16);
+    for (;;) {
+      const int32_t got = channel_->read_packed(piece.data(), static_cast<int32_t>(piece.size()));
+      if (got <= 0) break;
+      channel_->write_unpacked(piece.data(), got);
+    }
+  } else {
+    std::unique_ptr<LzDecoder>& decoder = file ? file_decoder_ : service_decoder_;
+    if (!decoder) {
+      decoder = std::make_unique<LzDecoder>(channel_.get());
+      decoder->set_up();
+    }
+    decoder->set_dest_size(static_cast<int64_t>(data.unpacked_size));
+    decoder->decode_file(data.unpack_version, solid);
+  }
+  if (channel_->failed()) {
+    note = "unexpected end of archive";
+    return Result::crc_failed;
+  }
+  if (channel_->crc() != data.data_crc || (!stored && channel_->written() != data.unpacked_size)) {
+    note = encrypted ? "CRC failed (wrong password?)" : "CRC failed";
+    return Result::crc_failed;
+  }
+  return Result::ok;
+}
+
+}  // namespace jaxpack

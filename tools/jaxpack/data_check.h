@@ -1,0 +1,44 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "tools/jaxpack/archive_scan.h"
+#include "tools/jaxpack/progress.h"
+
+class LzDecoder;
+
+namespace jaxpack {
+
+// Unpacks the data of file and service blocks, in archive order, and
+// compares the CRC of the result with the stored one: stored data directly,
+// packed data through the module's own decoder, decrypting either with the
+// password first.
+class DataCheck {
+ public:
+  enum class Result { ok, crc_failed, skipped };
+
+  DataCheck(ArchiveScanner& scanner, Progress& progress);
+  ~DataCheck();
+  DataCheck(const DataCheck&) = delete;
+  DataCheck& operator=(const DataCheck&) = delete;
+
+  // note says why when the result is not ok.
+  Result check(const ScannedBlock& block, std::string& note);
+
+ private:
+  Result check_data(const ScannedBlock& block, std::string& note);
+
+  ArchiveScanner& scanner_;
+  Progress& progress_;
+  // Files of a solid run continue the decoder state of the file before; the
+  // comment gets a decoder of its own, as in the module.
+  std::unique_ptr<LzDecoder> file_decoder_;
+  std::unique_ptr<LzDecoder> service_decoder_;
+  class Channel;
+  std::unique_ptr<Channel> channel_;
+  // A solid file can only be checked when no packed file before it in the
+  // run was skipped: the decoder would lack the bytes that one left.
+  bool solid_chain_ok_ = true;
+};
+
+}  // namespace jaxpack
