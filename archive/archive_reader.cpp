@@ -54,6 +54,16 @@ void ArchiveReader::check_archive(bool accept_damaged_main) {
   }
 }
 
+namespace {
+// The signature is compared byte by byte against immediate values and never
+// kept as one array in the module: a module whose own data held the seven
+// bytes would find itself before the archive appended to it.
+bool is_signature(const uint8_t* p) {
+  return p[0] == 0x4A && p[1] == 0x61 && p[2] == 0x78 && p[3] == 0x21 && p[4] == 0x1A && p[5] == 0x07 &&
+         p[6] == 0x00;
+}
+}  // namespace
+
 bool ArchiveReader::find_signature() {
   // The module in front of the archive is searched in one read: where a
   // byte matches the signature's first byte, the whole signature is tested.
@@ -63,8 +73,7 @@ bool ArchiveReader::find_signature() {
   for (int32_t i = 0; got >= static_cast<int32_t>(kSignatureSize) &&
                       i <= got - static_cast<int32_t>(kSignatureSize);
        i++) {
-    if (bytes[i] != kArchiveSignature[0]) continue;
-    if (std::memcmp(bytes + i, kArchiveSignature, kSignatureSize) != 0) continue;
+    if (bytes[i] != 0x4A || !is_signature(bytes + i)) continue;
     sfx_offset = static_cast<int64_t>(kSignatureSize) + i;
     seek_or_report(SeekOrigin::begin, sfx_offset);
     uint8_t signature[kSignatureSize];
@@ -83,7 +92,7 @@ bool ArchiveReader::is_archive(bool accept_damaged_main) {
   if (!seek_or_report(SeekOrigin::begin, 0)) return false;
   uint8_t signature[kSignatureSize];
   if (read(signature, kSignatureSize) != static_cast<int32_t>(kSignatureSize)) return false;
-  if (std::memcmp(signature, kArchiveSignature, kSignatureSize) != 0 && !find_signature()) {
+  if (!is_signature(signature) && !find_signature()) {
     return false;
   }
   return read_main_block(accept_damaged_main);

@@ -1,0 +1,159 @@
+// The real programs: jaxpack writes an archive, the module and the archive
+// are joined into an installer, and the installer runs in an empty folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+namespace fs = std::filesystem;
+
+std::string quote(const std::string& s) { return "'" + s + "'"; }
+
+class Module : public testing::Test {
+ protected:
+  void SetUp() override {
+    // The module searches the first 512 KiB of its file for the archive; a
+    // sanitizer build of it is larger than that and cannot install.
+    if (fs::file_size(JAXSFX_PATH) > 512 * 1024 - 64) GTEST_SKIP() << "module too large for the archive search";
+    const char* tmp = std::getenv("JAX_TEST_TMP");
+    dir_ = fs::path(tmp ? tmp : fs::temp_directory_path().string()) /
+           ("module-" + std::to_string(::getpid()) + "-" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "src");
+    fs::create_directories(dir_ / "out");
+  }
+  void TearDown() override {
+    if (dir_.empty()) return;
+    for (auto& e : fs::recursive_directory_iterator(dir_))
+      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(dir_);
+  }
+
+  void write(const fs::path& relative, const std::string& content) {
+    fs::create_directories((dir_ / "src" / relative).parent_path());
+    std::ofstream(dir_ / "src" / relative, std::ios::binary) << content;
+  }
+  static std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // jaxpack a <switches> archive <sources...> in src, then module + archive.
+  void pack(const std::string& switches, const std::string& sources) {
+    const std::string command = "cd " + quote((dir_ / "src").string()) + " && " JAXPACK_PATH " a " + switches +
+                                " ../archive.jax " + sources + " >/dev/null 2>&1 && cat " JAXSFX_PATH
+                                " ../archive.jax > ../setup && chmod +x ../setup";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+
+  // Runs the installer in out; stdout and stderr land in files beside it.
+  int install(const std::string& arguments = "-s", const std::string& environment = "") {
+    const std::string command = "cd " + quote((dir_ / "out").string()) + " && env -u JAXSFX_PASSWORD " +
+                                environment + " ../setup " + arguments + " >../stdout 2>../stderr";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::vector<std::string> tree() const {
+    std::vector<std::string> out;
+    for (auto& e : fs::recursive_directory_iterator(dir_ / "out")) {
+      std::string rel = fs::relative(e.path(), dir_ / "out").generic_string();
+      out.push_back(e.is_directory() ? rel + "/" : rel);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Module, InstallsItsArchiveIntoTheCurrentFolder) {
+  write("app/bin/tool", std::string(300000, 't'));
+  write("app/empty", "");
+  write("app/caf\xc3\xa9 \xe6\x97\xa5.txt", "unicode");
+  write("app/locked.txt", "locked");
+  fs::permissions(dir_ / "src/app/locked.txt", fs::perms::owner_read | fs::perms::group_read);
+  const auto mtime = fs::last_write_time(dir_ / "src/app/bin/tool");
+  pack("", "app");
+  EXPECT_EQ(install(), 0) << read(dir_ / "stderr");
+  EXPECT_EQ(tree(), (std::vector<std::string>{"app/", "app/bin/", "app/bin/tool", "app/caf\xc3\xa9 \xe6\x97\xa5.txt",
+                                              "app/empty", "app/locked.txt"}));
+  EXPECT_TRUE(read(dir_ / "out/app/bin/tool") == std::string(300000, 't'));
+  EXPECT_EQ(read(dir_ / "out/app/caf\xc3\xa9 \xe6\x97\xa5.txt"), "unicode");
+  EXPECT_EQ(fs::status(dir_ / "out/app/locked.txt").permissions() & fs::perms::owner_write, fs::perms::none);
+  std::error_code error;
+  EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(
+                fs::last_write_time(dir_ / "out/app/bin/tool", error) - mtime).count(), 0);
+  EXPECT_EQ(read(dir_ / "stdout"), "");  // silent
+  // Without the silent switch each file gets a progress line.
+  fs::remove_all(dir_ / "out");
+  fs::create_directories(dir_ / "out");
+  EXPECT_EQ(install(""), 0);
+  EXPECT_NE(read(dir_ / "stdout").find("Extracting app\\bin\\tool"), std::string::npos) << read(dir_ / "stdout");
+}
+
+TEST_F(Module, HostileNamesStayInsideTheDestination) {
+  write("payload", "p");
+  pack("-rawname:..\\\\..\\\\evil1=payload -rawname:/tmp/abs2=payload -rawname:C:\\\\x3=payload "
+       "-rawname:a/../../b4=payload",
+       "");
+  EXPECT_EQ(install(), 0) << read(dir_ / "stderr");
+  EXPECT_EQ(tree(), (std::vector<std::string>{"b4", "evil1", "tmp/", "tmp/abs2", "x3"}));
+  EXPECT_FALSE(fs::exists(dir_ / "evil1"));
+  EXPECT_FALSE(fs::exists(dir_.parent_path() / "evil1"));
+  EXPECT_FALSE(fs::exists("/tmp/abs2"));
+}
+
+TEST_F(Module, DamagedDataEndsWithCodeThreeAndLeavesNoFile) {
+  write("a.txt", "first");
+  write("b.txt", "second");
+  pack("-Tbaddatacrc", "a.txt b.txt");
+  EXPECT_EQ(install(), 3);
+  EXPECT_EQ(tree(), std::vector<std::string>{"b.txt"});
+  EXPECT_NE(read(dir_ / "stderr").find("CRC failed in a.txt"), std::string::npos) << read(dir_ / "stderr");
+}
+
+TEST_F(Module, WithoutAnArchiveEndsWithCodeOne) {
+  ASSERT_EQ(std::system(("cp " JAXSFX_PATH " " + quote((dir_ / "setup").string())).c_str()), 0);
+  EXPECT_EQ(install(), 1);
+  EXPECT_TRUE(tree().empty());
+}
+
+TEST_F(Module, PasswordFromTheEnvironment) {
+  write("secret.txt", "the secret data");
+  // Without a password encrypted data is refused (code 1); encrypted headers
+  // cannot even be read, which ends the run as a cancelled prompt does (255).
+  for (const auto& [encryption, refused] : {std::pair{"-pgood", 1}, std::pair{"-hpgood", 255}}) {
+    SCOPED_TRACE(encryption);
+    pack(encryption, "secret.txt");
+    const struct {
+      const char* environment;
+      int code;
+      bool file;
+    } cases[] = {{"JAXSFX_PASSWORD=good", 0, true}, {"JAXSFX_PASSWORD=bad", 3, false}, {"", refused, false}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.environment);
+      fs::remove_all(dir_ / "out");
+      fs::create_directories(dir_ / "out");
+      EXPECT_EQ(install("", c.environment), c.code) << read(dir_ / "stderr");
+      EXPECT_EQ(fs::exists(dir_ / "out/secret.txt"), c.file);
+      if (c.file) EXPECT_EQ(read(dir_ / "out/secret.txt"), "the secret data");
+      // The password itself never shows.
+      EXPECT_EQ(read(dir_ / "stdout").find("good"), std::string::npos);
+      EXPECT_EQ(read(dir_ / "stderr").find("good"), std::string::npos);
+      EXPECT_EQ(read(dir_ / "stderr").find("=bad"), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
