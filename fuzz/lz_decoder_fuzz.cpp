@@ -1,0 +1,77 @@
+// Arbitrary packed input for the LZ decoder, alone or as the solid successor
+// of a first stream. Header bytes: flags (bit 0: two files, the second solid;
+// bits 1-3: read chunk size), the unpacked size in 16-byte units (2 bytes),
+// and the length of the first stream (2 bytes) when there are two.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "unpack/lz_decoder.h"
+
+namespace {
+
+class FuzzIO : public UnpackIO {
+ public:
+  explicit FuzzIO(int32_t chunk) : chunk_(chunk) {}
+
+  // A copy of exactly the stream's bytes, so that ASan catches a read past it.
+  void set_stream(const uint8_t* data, size_t size) {
+    data_.assign(data, data + size);
+    pos_ = 0;
+    written = 0;
+  }
+
+  int32_t read_packed(uint8_t* buffer, int32_t count) override {
+    if (count <= 0) __builtin_trap();
+    size_t take = data_.size() - pos_;
+    if (take > static_cast<size_t>(count)) take = static_cast<size_t>(count);
+    if (take > static_cast<size_t>(chunk_)) take = static_cast<size_t>(chunk_);
+    for (size_t i = 0; i < take; i++) buffer[i] = data_[pos_ + i];
+    pos_ += take;
+    return static_cast<int32_t>(take);
+  }
+
+  void write_unpacked(const uint8_t* data, int32_t length) override {
+    if (length <= 0) __builtin_trap();
+    // Touch every byte so that ASan checks the whole range handed on.
+    for (int32_t i = 0; i < length; i++) sum_ += data[i];
+    written += static_cast<uint64_t>(length);
+  }
+
+  uint64_t written = 0;
+
+ private:
+  std::vector<uint8_t> data_;
+  size_t pos_ = 0;
+  int32_t chunk_;
+  uint32_t sum_ = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 5) return 0;
+  const bool two_files = data[0] & 1;
+  static const int32_t chunks[8] = {1 << 30, 1, 3, 16, 100, 4096, 16385, 1 << 30};
+  const int32_t chunk = chunks[(data[0] >> 1) & 7];
+  const int64_t dest_size = ((data[1] << 8) | data[2]) * int64_t{16};
+  size_t first_size = (static_cast<size_t>(data[3]) << 8) | data[4];
+  data += 5;
+  size -= 5;
+  if (!two_files) first_size = size;
+  if (first_size > size) first_size = size;
+
+  FuzzIO io(chunk);
+  LzDecoder decoder(&io);
+  decoder.set_up();
+  decoder.set_dest_size(dest_size);
+  io.set_stream(data, first_size);
+  decoder.decode_file(29, false);
+  if (io.written > static_cast<uint64_t>(dest_size)) __builtin_trap();
+  if (two_files) {
+    io.set_stream(data + first_size, size - first_size);
+    decoder.decode_file(36, true);
+    if (io.written > static_cast<uint64_t>(dest_size)) __builtin_trap();
+  }
+  return 0;
+}
