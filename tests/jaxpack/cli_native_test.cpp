@@ -44,6 +44,9 @@ TEST_F(Cli, ListAndTestWhatAddWrites) {
       {"a -hptopsecret out.jax app", "-ptopsecret", "Archive flags: encrypted headers, encryption version 36"},
       {"a -sfxmodule.bin -catcatalogue.txt out.jax app", "", "Installer: the archive starts at offset 4039"},
       {"a -hptopsecret -sfxmodule.bin out.jax app", "-hptopsecret", "Installer: the archive starts at offset 4000"},
+      // Packed files go through the module's decoder, a solid run in order.
+      {"a -m3 -s out.jax app", "", "   29   m3 T      app\\data\\table.bin"},
+      {"a -m5 -s -hptopsecret out.jax app", "-ptopsecret", "   36   m5 EST    app\\readme.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.add);
@@ -69,6 +72,7 @@ TEST_F(Cli, TestReportsDamageAndMissingPasswords) {
   const Case cases[] = {
       {"a -Tbaddatacrc out.jax app", "t out.jax", 3, "CRC failed"},
       {"a -Tbadheadercrc out.jax app", "t out.jax", 3, "header CRC failed"},
+      {"a -m3 -Tbaddatacrc out.jax app", "t out.jax", 3, "CRC failed"},
       {"a -ptopsecret out.jax app", "t -pwrong out.jax", 3, "CRC failed (wrong password?)"},
       {"a -ptopsecret out.jax app", "t out.jax", 1, "encrypted, no password given"},
       {"a -hptopsecret out.jax app", "t -pwrong out.jax", 3, "CRC failed in the encrypted headers"},

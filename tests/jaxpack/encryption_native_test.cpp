@@ -230,4 +230,32 @@ TEST_F(EncryptedHeaders, ModuleReaderWalksThem) {
   EXPECT_TRUE(refused.broken_header);
 }
 
+// The end block whose CRC fails but whose last 7 bytes on disk are zero.
+TEST_F(EncryptedHeaders, ZeroTailEndBlockIsAcceptedByItsTail) {
+  write("a.txt", "alpha");
+  ASSERT_EQ(run("a -hp'" + kPassword + "' -Tzerotail out.jax a.txt"), 0) << output_;
+  const std::vector<uint8_t> bytes = read("out.jax");
+  ASSERT_GE(bytes.size(), 7u);
+  EXPECT_TRUE(std::all_of(bytes.end() - 7, bytes.end(), [](uint8_t b) { return b == 0; }));
+  MainBlock main;
+  std::vector<Decrypted> blocks;
+  ASSERT_TRUE(walk(bytes, kPassword, main, blocks));
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[1].head.type, kBlockEnd);
+  EXPECT_EQ(blocks[1].head.flags, kEndZeroTailAccepted);
+  EXPECT_FALSE(blocks[1].header_crc_ok);
+
+  SfxOptions options;
+  std::snprintf(options.password, sizeof options.password, "%s", kPassword.c_str());
+  ArchiveReader reader(&options);
+  ASSERT_TRUE(reader.open_archive((dir_ / "out.jax").c_str()));
+  ASSERT_NE(reader.read_header(), 0u);
+  EXPECT_EQ(reader.block_type, kBlockFile);
+  reader.seek_to_next_block();
+  ASSERT_NE(reader.read_header(), 0u);
+  EXPECT_EQ(reader.block_type, kBlockEnd);
+  EXPECT_FALSE(reader.broken_header);
+  EXPECT_EQ(run("t -p'" + kPassword + "' out.jax"), 0) << output_;
+}
+
 }  // namespace

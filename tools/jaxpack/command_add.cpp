@@ -1,15 +1,18 @@
 // "a": builds an archive (or an installer) from files and folders.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "archive/block_format.h"
+#include "archive/header_crc.h"
 #include "crypt/secure_wipe.h"
 #include "tools/jaxpack/archive_writer.h"
 #include "tools/jaxpack/block_encryption.h"
+#include "tools/jaxpack/block_writer.h"
 #include "tools/jaxpack/commands.h"
 #include "tools/jaxpack/exit_codes.h"
 #include "tools/jaxpack/file_streams.h"
@@ -102,6 +105,24 @@ bool add_test_block(ArchiveWriter& writer, AddItem::Kind kind) {
     default:
       return false;
   }
+}
+
+// The end block old archivers left behind with encrypted headers: the last
+// 7 bytes on disk zero, so its CRC fails and readers accept it by that tail
+// alone. 32 bytes long, so that the zeros garble only its second AES block
+// and the type and flags in the first still decrypt.
+bool write_zero_tail_end(ByteSink& sink, BlockEncryption& encryption) {
+  std::vector<uint8_t> header = write_end_block({kEndZeroTailAccepted, {}, {}});
+  header.resize(32, 0);
+  header[5] = static_cast<uint8_t>(header.size());
+  header[6] = 0;
+  const uint16_t crc = header_crc(header.data(), header.size());
+  header[0] = static_cast<uint8_t>(crc);
+  header[1] = static_cast<uint8_t>(crc >> 8);
+  std::vector<uint8_t> sealed;
+  if (!encryption.seal_header(header, sealed)) return false;
+  std::fill(sealed.end() - 7, sealed.end(), uint8_t{0});
+  return sink.write(sealed.data(), sealed.size());
 }
 
 // Encryption settings of the command; null when nothing is encrypted.
@@ -202,7 +223,11 @@ int run_add(const CommandLine& command) {
     CountedSource counted(data, progress);
     ok = writer.add_file(info, counted);
   }
-  ok = ok && writer.finish();
+  if (command.test_zero_tail_end) {
+    ok = ok && write_zero_tail_end(sink, *encryption);
+  } else {
+    ok = ok && writer.finish();
+  }
   ok = sink.close() && ok;
   progress.finish();
   if (!ok) {

@@ -57,6 +57,8 @@ const char kTestUsageText[] =
     "  -Tlarge        write every file with the high size fields (flag 0x0100)\n"
     "  -Tbaddatacrc   store a wrong data CRC for the first file\n"
     "  -Tbadheadercrc store a wrong header CRC for the first file\n"
+    "  -Tzerotail     with -hp: an end block (flag 0x0004, 32 bytes) whose last 7\n"
+    "                 bytes on disk are zero, so that its header CRC fails\n"
     "  -rawname:<name>=<file>\n"
     "                 store <file> under <name> exactly as given (no checks, no\n"
     "                 separator conversion): for hostile-name tests\n"
@@ -109,6 +111,8 @@ int parse_test_switch(const std::string& arg, CommandLine& command) {
     command.test_bad_data_crc = true;
   } else if (what == "badheadercrc") {
     command.test_bad_header_crc = true;
+  } else if (what == "zerotail") {
+    command.test_zero_tail_end = true;
   } else {
     return usage_error("unknown switch " + arg);
   }
@@ -233,6 +237,9 @@ int parse_command_line(int argc, char** argv, CommandLine& command) {
   if (command.archive.empty()) return usage_error("no archive named");
   if (adding) {
     if (command.items.empty()) return usage_error("nothing to store");
+    if (command.test_zero_tail_end && !command.header_password.given) {
+      return usage_error("-Tzerotail needs -hp");
+    }
     if (!command.catalogue_file.empty() && command.module_file.empty()) {
       return usage_error("-cat needs -sfx<module>");
     }

@@ -46,6 +46,7 @@ struct CommandLine {
   bool test_large_sizes = false;
   bool test_bad_data_crc = false;
   bool test_bad_header_crc = false;
+  bool test_zero_tail_end = false;
 
   bool show_help = false;
   bool show_test_help = false;
