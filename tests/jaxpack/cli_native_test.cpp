@@ -158,7 +158,7 @@ TEST_F(Cli, ExitCodes) {
   write("not-an-archive.txt", "plain text");
   write("nocat.txt", "no marker here");
   struct Case {
-    const char* arguments;
+    std::string arguments;
     int code;
   };
   const Case cases[] = {
@@ -171,6 +171,9 @@ TEST_F(Cli, ExitCodes) {
       {"a out.jax", 2},
       {"a -p -ev20 out.jax app", 2},
       {"a -catcatalogue.txt out.jax app", 2},
+      {"a -pone -hptwo out.jax app", 2},
+      {"a -p" + std::string(128, 'x') + " out.jax app", 2},  // longer than the module can take
+      {"a -Tzerotail out.jax app", 2},
       {"a out.jax missing.txt", 1},
       {"a -zmissing.txt out.jax app", 1},
       {"a -sfxinstaller.exe out.jax app", 1},
@@ -189,6 +192,24 @@ TEST_F(Cli, ExitCodes) {
   ASSERT_EQ(run("a out.jax app"), 0);
   EXPECT_EQ(run("sfx -m module.bin -c nocat.txt out.jax setup.exe"), 1);
   EXPECT_TRUE(printed("does not begin with ***messages**")) << output_;
+}
+
+// The module looks for its archive only within the first 524,272 bytes.
+TEST_F(Cli, ArchiveBeyondTheModulesSearch) {
+  write("big.bin", std::string(524273, 'M'));
+  ASSERT_EQ(run("a out.jax app"), 0);
+  EXPECT_EQ(run("sfx -m big.bin out.jax setup.exe"), 1);
+  EXPECT_TRUE(printed("only within the first 524272 bytes")) << output_;
+  EXPECT_EQ(run("a -sfxbig.bin setup.exe app"), 1);
+  EXPECT_FALSE(jaxpack_test::fs::exists(dir_ / "setup.exe"));
+
+  // Put together by hand, the installer still tests, with a warning.
+  std::vector<uint8_t> joined = read("big.bin");
+  const std::vector<uint8_t> archive = read("out.jax");
+  joined.insert(joined.end(), archive.begin(), archive.end());
+  write("setup.exe", std::string(joined.begin(), joined.end()));
+  EXPECT_EQ(run("t setup.exe"), 1) << output_;
+  EXPECT_TRUE(printed("beyond where the module looks for it")) << output_;
 }
 
 }  // namespace
