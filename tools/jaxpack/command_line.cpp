@@ -38,13 +38,13 @@ const char kUsageText[] =
     "switches of l and t:\n"
     "  -p[password] password of encrypted headers and files (as above)\n"
     "\n"
-    "  -h, --help   this text\n"
+    "  -h, --help   this text (--help-test: switches for building test archives)\n"
     "  --           the arguments after it are names, not switches\n"
     "\n"
     "exit codes:\n"
     "  0  success\n"
-    "  1  minor error: a file or folder to store could not be read (nothing is\n"
-    "     written), or l and t met something they could not check\n"
+    "  1  minor error: an input could not be read or used (nothing is written),\n"
+    "     or l and t met something they could not check\n"
     "  2  fatal error: bad command line, or the output could not be written\n"
     "  3  the archive failed a CRC or structure check (or the password is wrong)\n";
 
