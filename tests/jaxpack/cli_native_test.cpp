@@ -130,6 +130,20 @@ TEST_F(Cli, TestBlocks) {
   EXPECT_TRUE(printed("<block 0x7E>")) << output_;
 }
 
+TEST_F(Cli, Utf16Comment) {
+  write("comment.txt", "Title=\xCE\xA9\n");
+  ASSERT_EQ(run("a -cu -zcomment.txt out.jax app/readme.txt"), 0) << output_;
+  const std::vector<WalkedBlock> blocks = walk("out.jax");
+  ASSERT_EQ(blocks.size(), 4u);
+  const ServiceBlock& comment = blocks[1].service;
+  EXPECT_TRUE(comment.is_named(kServiceComment));
+  EXPECT_EQ(comment.attributes, kCommentIsUtf16);
+  const std::vector<uint8_t> expected = {'T', 0, 'i', 0, 't', 0, 'l', 0, 'e', 0, '=', 0, 0xA9, 0x03, '\n', 0};
+  EXPECT_EQ(blocks[1].data, expected);
+  EXPECT_EQ(run("t out.jax"), 0) << output_;
+  EXPECT_EQ(run("a -cu out.jax app"), 2);
+}
+
 TEST_F(Cli, SfxJoinsModuleCatalogueAndArchive) {
   ASSERT_EQ(run("a out.jax app"), 0);
   ASSERT_EQ(run("sfx -m module.bin -c catalogue.txt out.jax setup.exe"), 0) << output_;

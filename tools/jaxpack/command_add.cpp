@@ -169,6 +169,14 @@ int run_add(const CommandLine& command) {
   if (!command.comment_file.empty() && !read_whole_file(command.comment_file, comment)) {
     return input_error("cannot read comment file " + command.comment_file);
   }
+  if (command.comment_utf16) {
+    const std::u16string wide = from_utf8(std::string(comment.begin(), comment.end()));
+    comment.clear();
+    for (const char16_t unit : wide) {
+      comment.push_back(static_cast<uint8_t>(unit));
+      comment.push_back(static_cast<uint8_t>(unit >> 8));
+    }
+  }
   std::vector<uint8_t> module, catalogue;
   if (!command.module_file.empty() && !read_whole_file(command.module_file, module)) {
     return input_error("cannot read module " + command.module_file);
@@ -194,7 +202,7 @@ int run_add(const CommandLine& command) {
   }
   ArchiveWriter writer(sink, options);
   bool ok = sink.write(module.data(), module.size()) && sink.write(catalogue.data(), catalogue.size()) &&
-            writer.start() && (comment.empty() || writer.add_comment(comment));
+            writer.start() && (comment.empty() || writer.add_comment(comment, command.comment_utf16));
   bool first_file = true;
   bool unreadable = false;
   for (size_t i = 0; ok && i < plan.size(); i++) {

@@ -25,6 +25,7 @@ const char kUsageText[] =
     "  -m1 .. -m5   pack the files: -m1 fastest .. -m5 smallest\n"
     "  -s           solid archive\n"
     "  -z<file>     archive comment (the installer's text and script) from <file>\n"
+    "  -cu          store the comment as UTF-16 (the file is read as UTF-8)\n"
     "  -sfx<module> make an installer: the bytes of <module>, then the archive\n"
     "  -cat<file>   with -sfx: a message catalogue between module and archive\n"
     "  -utf8        store names beyond ASCII in UTF-8 instead of the packed form\n"
@@ -123,6 +124,8 @@ int parse_add_switch(const std::string& arg, CommandLine& command) {
   if (starts_with(arg, "-m")) return parse_method_switch(arg, command);
   if (arg == "-s") {
     command.options.solid = true;
+  } else if (arg == "-cu") {
+    command.comment_utf16 = true;
   } else if (arg == "-utf8") {
     command.options.name_form = WideNameForm::utf8;
   } else if (starts_with(arg, "-sfx") && arg.size() > 4) {
@@ -237,6 +240,7 @@ int parse_command_line(int argc, char** argv, CommandLine& command) {
   if (command.archive.empty()) return usage_error("no archive named");
   if (adding) {
     if (command.items.empty()) return usage_error("nothing to store");
+    if (command.comment_utf16 && command.comment_file.empty()) return usage_error("-cu needs -z<file>");
     if (command.test_zero_tail_end && !command.header_password.given) {
       return usage_error("-Tzerotail needs -hp");
     }

@@ -35,6 +35,7 @@ struct CommandLine {
   int method_level = 0;
   ArchiveOptions options;
   std::string comment_file;
+  bool comment_utf16 = false;  // -cu
   std::string module_file;
   std::string catalogue_file;
 
