@@ -87,6 +87,16 @@ TEST_F(Cli, TestReportsDamageAndMissingPasswords) {
   }
 }
 
+TEST_F(Cli, TestChecksTheEndBlockToo) {
+  ASSERT_EQ(run("a out.jax app"), 0);
+  std::vector<uint8_t> bytes = read("out.jax");
+  bytes[bytes.size() - 7] ^= 0x01;  // the end block's stored CRC
+  write("out.jax", std::string(bytes.begin(), bytes.end()));
+  EXPECT_EQ(run("t out.jax"), 3) << output_;
+  EXPECT_TRUE(printed("end of archive                           header CRC failed")) << output_;
+  EXPECT_EQ(run("l out.jax"), 3) << output_;
+}
+
 TEST_F(Cli, PasswordFromTheEnvironment) {
   ASSERT_EQ(run("a -p out.jax app", "JAXPACK_PASSWORD=from-env "), 0) << output_;
   EXPECT_EQ(run("t -p out.jax", "JAXPACK_PASSWORD=from-env "), 0) << output_;

@@ -191,7 +191,10 @@ int run_add(const CommandLine& command) {
 
   uint64_t total = 0;
   for (const PlannedBlock& block : plan) {
-    if (!block.entry.is_folder && !block.entry.path.empty()) total += 2 * file_size_or_zero(block.entry.path);
+    // The writer reads each file twice (size and CRC, then the copy), and
+    // once more to pack it.
+    const uint64_t passes = command.method_level > 0 ? 3 : 2;
+    if (!block.entry.is_folder && !block.entry.path.empty()) total += passes * file_size_or_zero(block.entry.path);
   }
   Progress progress("jaxpack: " + command.archive, total);
 

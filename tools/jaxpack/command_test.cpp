@@ -44,18 +44,19 @@ int run_test(const CommandLine& command) {
       raise(kExitCrc);
       break;
     }
+    const std::string name = block.head.type == kBlockEnd ? "end of archive" : block_label(block);
+    if (!block.crc_ok && !block.zero_tail_accepted) {
+      progress.finish();
+      std::printf("%-40s header CRC failed\n", name.c_str());
+      raise(kExitCrc);
+    }
     if (block.head.type == kBlockEnd) {
       ended = true;
       break;
     }
-    if (!block.data_block()) continue;  // other kinds carry nothing to check
-    const std::string name = block_label(block);
-    if (!block.crc_ok) {
-      progress.finish();
-      std::printf("%-40s header CRC failed\n", name.c_str());
-      raise(kExitCrc);
-      continue;
-    }
+    // Other kinds carry nothing to check; a damaged header's sizes and
+    // flags are not to be trusted for its data.
+    if (!block.data_block() || !block.crc_ok) continue;
     std::string note;
     const DataCheck::Result result = data_check.check(block, note);
     progress.finish();
