@@ -202,9 +202,9 @@ ArchiveScanner::Step ArchiveScanner::next(ScannedBlock& block, std::string& erro
       return Step::error;
     }
   }
+  // Encrypted, the header takes its padding to whole AES blocks on disk.
   const uint64_t padding = on_disk > block.head.size ? on_disk - block.head.size : 0;
-  block.data_position = at + on_disk;
-  if (need < block.head.size) block.data_position = at + block.head.size;
+  block.data_position = at + block.head.size + (block.header_encrypted ? padding : 0);
   const uint64_t header_end = next_block_position(position_, block.head.size, block.header_encrypted ? kSaltSize + padding : 0);
   block.next_position = next_block_position(header_end, 0, block.data_size);
   if (!block_advances(position_, header_end) || (block.data_size > 0 && !block_advances(header_end, block.next_position))) {
