@@ -124,7 +124,7 @@ TEST_F(Jaxpack, CommandLineErrors) {
       {"", 2},
       {"x out.jax a.txt", 2},
       {"a out.jax", 2},
-      {"a -m3 out.jax a.txt", 2},
+      {"a -m9 out.jax a.txt", 2},
       {"a -q out.jax a.txt", 2},
       {"a out.jax missing.txt", 1},
       {"a -zmissing.txt out.jax a.txt", 1},
