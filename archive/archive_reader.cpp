@@ -23,6 +23,8 @@ constexpr int64_t kPlainPrefixSize = kSignatureSize + kMainHeaderSize;
 constexpr int kHeadersPerCancelCheck = 128;
 constexpr char kBrokenServiceSuffix[] = "- ???";
 constexpr int64_t kMaxPosition = INT64_MAX;
+// From this encryption version on the key derivation keeps its hash input.
+constexpr uint8_t kHashFlagVersion = 36;
 
 void append_bounded(char* text, size_t capacity, const char* suffix) {
   const size_t length = std::strlen(text);
@@ -144,7 +146,7 @@ bool ArchiveReader::set_up_header_cipher(const uint8_t* salt) {
     options->password[sizeof(options->password) - 1] = 0;
   }
   derive_key(header_cipher_, salt, options->password,
-             main_block.encryption_version >= kMaxEncryptionVersion, false);
+             main_block.encryption_version >= kHashFlagVersion, false);
   return true;
 }
 

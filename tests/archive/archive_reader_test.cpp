@@ -83,6 +83,18 @@ TEST_F(ArchiveReaderTest, TooShortOrNoArchive) {
   }
 }
 
+TEST_F(ArchiveReaderTest, CheckArchiveEndsTheRunOnANonArchive) {
+  ArchiveReader reader;
+  ASSERT_TRUE(reader.open(put(bytes_of("not an archive at all")).c_str()));
+  try {
+    reader.check_archive(true);
+    FAIL() << "no fatal exit";
+  } catch (const FatalExit& e) {
+    EXPECT_EQ(e.code, kExitFatal);
+  }
+  EXPECT_TRUE(has_message(kMsgUnknownFormat));
+}
+
 TEST_F(ArchiveReaderTest, WalksEveryBlock) {
   ArchiveReader reader;
   ASSERT_TRUE(reader.open_archive(put(fixture::simple_archive().bytes).c_str()));
