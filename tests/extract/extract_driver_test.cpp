@@ -209,6 +209,18 @@ TEST_F(Extraction, BlocksThatAreNotExtracted) {
   EXPECT_EQ(tree(dest()), std::vector<std::string>{"kept.txt"});
 }
 
+// A stored file whose header does not know its size is copied until its
+// data ends.
+TEST_F(Extraction, StoredFileOfUnknownSize) {
+  RawArchive archive;
+  jaxpack::DataBlockFields f = archive.file_fields("stream.bin", "streamed bytes");
+  f.unknown_unpacked_size = true;
+  archive.add(f, "streamed bytes");
+  archive.finish();
+  EXPECT_EQ(install(archive.bytes), 0);
+  EXPECT_EQ(read_file(dest() / "stream.bin"), "streamed bytes");
+}
+
 // A solid archive: a file the user keeps is still read through, so that the
 // files after it come out right.
 TEST_F(Extraction, SolidArchiveSkipsWithoutLosingItsPlace) {
