@@ -26,11 +26,11 @@ constexpr uint32_t kChunk = 1u << 20;
 
 LzParserLevel parser_level(int level) {
   switch (level) {
-    case 1: return {4, 24, 0};
-    case 2: return {12, 48, 1};
-    case 3: return {32, 96, 1};
-    case 4: return {128, 192, 2};
-    default: return {512, kMaxMatch, 2};
+    case 1: return {4, 24, 0, 0};
+    case 2: return {8, 48, 1, 16};
+    case 3: return {12, 64, 1, 32};
+    case 4: return {96, 192, 2, 64};
+    default: return {256, kMaxMatch, 2, 128};
   }
 }
 

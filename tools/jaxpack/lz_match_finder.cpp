@@ -10,11 +10,13 @@ LzMatchFinder::LzMatchFinder(int hash_bits, uint32_t window_size, uint32_t max_d
       max_distance_(max_distance),
       head_(size_t{1} << hash_bits, -1),
       chain_(window_size, -1),
+      last3_(size_t{1} << kLast3Bits, -1),
       last2_(65536, -1) {}
 
 void LzMatchFinder::reset() {
   std::fill(head_.begin(), head_.end(), -1);
   std::fill(chain_.begin(), chain_.end(), -1);
+  std::fill(last3_.begin(), last3_.end(), -1);
   std::fill(last2_.begin(), last2_.end(), -1);
 }
 
@@ -24,6 +26,7 @@ void LzMatchFinder::rebase(uint32_t delta) {
   };
   shift(head_);
   shift(chain_);
+  shift(last3_);
   shift(last2_);
 }
 
@@ -38,18 +41,27 @@ int LzMatchFinder::find(const uint8_t* buf, uint32_t pos, uint32_t avail, int de
       best = 2;
     }
   }
-  if (avail < 3) return found;
+  if (avail < 4) return found;
   const uint8_t* cur = buf + pos;
   const uint32_t limit = std::min(avail, nice);
-  int32_t cand = head_[hash3(cur)];
+  const int32_t c3 = last3_[hash3(cur)];
+  if (c3 >= 0 && pos - static_cast<uint32_t>(c3) < 0x2000) {
+    const uint8_t* p = buf + c3;
+    const uint32_t len = lz_match_length(p, cur, limit);
+    if (len >= 3) {
+      best = len;
+      out[found++] = {len, pos - static_cast<uint32_t>(c3)};
+      if (len >= limit) return found;
+    }
+  }
+  int32_t cand = head_[hash4(cur)];
   while (cand >= 0 && depth-- > 0) {
     const uint32_t dist = pos - static_cast<uint32_t>(cand);
     if (dist > max_distance_ || dist == 0) break;
     const uint8_t* p = buf + cand;
     // A candidate can only beat the best so far if it matches one byte further.
     if (p[best] == cur[best] && p[0] == cur[0] && p[1] == cur[1]) {
-      uint32_t len = 0;
-      while (len < limit && p[len] == cur[len]) len++;
+      const uint32_t len = lz_match_length(p, cur, limit);
       if (len > best) {
         best = len;
         if (found < max_out) out[found++] = {len, dist};

@@ -1,15 +1,30 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace jaxpack {
+
+// Common prefix length of a and b, at most limit; eight bytes at a time.
+inline uint32_t lz_match_length(const uint8_t* a, const uint8_t* b, uint32_t limit) {
+  uint32_t len = 0;
+  while (len + 8 <= limit) {
+    uint64_t x, y;
+    std::memcpy(&x, a + len, 8);
+    std::memcpy(&y, b + len, 8);
+    if (x != y) return len + static_cast<uint32_t>(__builtin_ctzll(x ^ y) >> 3);
+    len += 8;
+  }
+  while (len < limit && a[len] == b[len]) len++;
+  return len;
+}
 
 struct LzMatch {
   uint32_t length = 0;
   uint32_t distance = 0;
 };
 
-// Hash chains over the window. Positions are indexes into the caller's
+// Hash chains over the window, keyed on four bytes. Positions are indexes into the caller's
 // buffer; when the caller drops the buffer's head it calls rebase with the
 // same count, a multiple of the window size so the chain slots stay put.
 class LzMatchFinder {
@@ -19,11 +34,12 @@ class LzMatchFinder {
   void reset();
   void rebase(uint32_t delta);
 
-  // Enters position pos (needs 3 readable bytes at pos) into the chains.
+  // Enters position pos (needs 4 readable bytes at pos) into the chains.
   void insert(const uint8_t* buf, uint32_t pos) {
-    const uint32_t h = hash3(buf + pos);
+    const uint32_t h = hash4(buf + pos);
     chain_[pos & window_mask_] = head_[h];
     head_[h] = static_cast<int32_t>(pos);
+    last3_[hash3(buf + pos)] = static_cast<int32_t>(pos);
     last2_[buf[pos] | (buf[pos + 1] << 8)] = static_cast<int32_t>(pos);
   }
 
@@ -36,13 +52,20 @@ class LzMatchFinder {
 
  private:
   static uint32_t read3(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16); }
-  uint32_t hash3(const uint8_t* p) const { return (read3(p) * 0x9E3779B1u) >> (32 - hash_bits_); }
+  static uint32_t read4(const uint8_t* p) { return read3(p) | (static_cast<uint32_t>(p[3]) << 24); }
+  static uint32_t hash3(const uint8_t* p) { return (read3(p) * 0x9E3779B1u) >> (32 - kLast3Bits); }
+  uint32_t hash4(const uint8_t* p) const { return (read4(p) * 0x9E3779B1u) >> (32 - hash_bits_); }
+  static constexpr int kLast3Bits = 16;
 
   int hash_bits_;
   uint32_t window_mask_;
   uint32_t max_distance_;
   std::vector<int32_t> head_;
   std::vector<int32_t> chain_;
+  // Most recent position per 3-byte and 2-byte prefix: the chains are keyed
+  // on four bytes, which keeps them short, and three-byte matches only pay
+  // at near distances anyway.
+  std::vector<int32_t> last3_;
   std::vector<int32_t> last2_;
 };
 

@@ -63,7 +63,7 @@ int32_t LzParser::match_cost(uint32_t length, uint32_t distance) const {
 }
 
 void LzParser::insert_until(const uint8_t* buf, uint32_t size, uint32_t pos) {
-  while (inserted_ < pos && inserted_ + 3 <= size) finder_.insert(buf, inserted_++);
+  while (inserted_ < pos && inserted_ + 4 <= size) finder_.insert(buf, inserted_++);
 }
 
 LzParser::Choice LzParser::evaluate(const uint8_t* buf, uint32_t size, uint32_t pos) {
@@ -83,8 +83,7 @@ LzParser::Choice LzParser::evaluate(const uint8_t* buf, uint32_t size, uint32_t 
     if (d == 0 || d > pos) continue;
     const uint8_t* p = cur - d;
     const uint32_t limit = std::min(avail, kMaxRepMatch);
-    uint32_t len = 0;
-    while (len < limit && p[len] == cur[len]) len++;
+    const uint32_t len = lz_match_length(p, cur, limit);
     if (len >= 2) {
       consider(len, d);
       // The repeat of the whole last match is the cheapest code of all.
@@ -139,7 +138,9 @@ uint32_t LzParser::parse(const uint8_t* buf, uint32_t size, uint32_t pos, uint32
       pos++;
       continue;
     }
-    if (level_.lazy_steps > 0 && cur.length < level_.nice_length && pos + 1 < end) {
+    // Long matches are taken at once: a later start rarely beats them by
+    // enough to pay for the search.
+    if (level_.lazy_steps > 0 && cur.length < level_.lazy_below && pos + 1 < end) {
       next = evaluate(buf, size, pos + 1);
       bool defer = next.gain > cur.gain + 16;
       if (!defer && level_.lazy_steps > 1 && pos + 2 < end && cur.length > 2) {

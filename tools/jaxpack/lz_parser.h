@@ -22,6 +22,7 @@ struct LzParserLevel {
   int chain_depth;
   uint32_t nice_length;
   int lazy_steps;  // 0 greedy, 1 or 2 positions looked ahead
+  uint32_t lazy_below;  // matches this long are taken without looking ahead
 };
 
 // Turns bytes into tokens while keeping the decoder's match state: the four
