@@ -2,6 +2,35 @@
 #include <cstdint>
 #include <cstring>
 
+// Big-endian 32-bit load from any address.
+inline uint32_t load_be32(const uint8_t* p) {
+  uint32_t word;
+  std::memcpy(&word, p, 4);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return word;
+#else
+  return __builtin_bswap32(word);
+#endif
+}
+
+// The LZ main loop's view of a BitReader: the position as one bit count, held
+// in a local so that it stays in a register while the loop stores window
+// bytes (which, being bytes, could alias any member the compiler would
+// otherwise have to reload).
+struct BitCursor {
+  const uint8_t* buffer;
+  uint32_t bit;  // byte position * 8 + bit position
+
+  uint32_t peek16() const { return ((load_be32(buffer + (bit >> 3)) << (bit & 7)) >> 16) & 0xFFFF; }
+  void skip_bits(uint32_t n) { bit += n; }
+  uint32_t read_bits(uint32_t n) {
+    const uint32_t value = peek16() >> (16 - n);
+    bit += n;
+    return value;
+  }
+  int32_t byte_pos() const { return static_cast<int32_t>(bit >> 3); }
+};
+
 // Bits of a packed stream, most significant bit first, out of a 32 KB buffer.
 // The reader owns the buffer; what fills it (the LZ decoder's refill from the
 // data channel, or a copy of a filter record or program) is the owner's job.
@@ -34,12 +63,7 @@ class BitReader {
 
   // The next 16 bits, not consumed. One unaligned big-endian load of four
   // bytes: the 24 bits the stream format peeks at plus one byte of slack.
-  uint32_t peek16() const {
-    uint32_t word;
-    std::memcpy(&word, buffer_ + byte_pos, 4);
-    word = to_big_endian(word);
-    return ((word << bit_pos) >> 16) & 0xFFFF;
-  }
+  uint32_t peek16() const { return ((load_be32(buffer_ + byte_pos) << bit_pos) >> 16) & 0xFFFF; }
 
   // n from 0 to 16.
   void skip_bits(uint32_t n) {
@@ -61,17 +85,15 @@ class BitReader {
   // 32 bits behind a two-bit tag, with a short form for -256 to -1.
   uint32_t read_number();
 
+  BitCursor cursor() const { return {buffer_, static_cast<uint32_t>(byte_pos) * 8 + static_cast<uint32_t>(bit_pos)}; }
+  void set_cursor(const BitCursor& c) {
+    byte_pos = static_cast<int32_t>(c.bit >> 3);
+    bit_pos = static_cast<int32_t>(c.bit & 7);
+  }
+
   int32_t byte_pos = 0;  // may run a few bytes past the valid ones, see above
   int32_t bit_pos = 0;   // 0 to 7: bits of the current byte already taken
 
  private:
-  static uint32_t to_big_endian(uint32_t word) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    return word;
-#else
-    return __builtin_bswap32(word);
-#endif
-  }
-
   uint8_t* buffer_;
 };

@@ -62,8 +62,7 @@ void LzDecoder::remember_distance(uint32_t distance) {
 
 // Long-match distance: slot, upper extra bits, then the low four bits, which
 // have their own table and a run code that repeats the last low part.
-uint32_t LzDecoder::read_long_distance() {
-  BitReader& in = input_.reader;
+inline uint32_t LzDecoder::read_long_distance(BitCursor& in) {
   const uint32_t slot = decode_symbol(in, distance_table_);
   const uint32_t bits = lz_tables::kDistance.bits[slot];
   uint32_t distance = lz_tables::kDistance.base[slot] + 1;
@@ -83,63 +82,83 @@ uint32_t LzDecoder::read_long_distance() {
   return distance + low;
 }
 
+// The bit position and the write position live in locals here and go back
+// to the members around every call that uses them (refill, flush, table
+// loading, wrapping copies).
 void LzDecoder::decode_lz_blocks() {
-  BitReader& in = input_.reader;
+  BitReader& reader = input_.reader;
+  BitCursor in = reader.cursor();
+  uint8_t* const window = window_;
+  uint32_t wp = write_pos_;
   for (;;) {
-    write_pos_ &= kWindowMask;
-    if (in.byte_pos > input_.refill_mark && !input_.fill()) break;
-    if (((flush_pos_ - write_pos_) & kWindowMask) < kFlushMargin && flush_pos_ != write_pos_) {
+    wp &= kWindowMask;
+    if (in.byte_pos() > input_.refill_mark) {
+      reader.set_cursor(in);
+      write_pos_ = wp;
+      if (!input_.fill()) break;
+      in = reader.cursor();
+    }
+    if (((flush_pos_ - wp) & kWindowMask) < kFlushMargin && flush_pos_ != wp) {
+      write_pos_ = wp;
       flush_window();
-      if (written_size_ > dest_size_) return;
+      if (written_size_ > dest_size_) {
+        reader.set_cursor(in);
+        return;
+      }
     }
 
     const uint32_t symbol = decode_symbol(in, main_table_);
     if (symbol < 256) {
-      window_[write_pos_++] = static_cast<uint8_t>(symbol);
+      window[wp++] = static_cast<uint8_t>(symbol);
       continue;
     }
+    uint32_t length;
+    uint32_t distance;
     if (symbol >= 271) {
       const uint32_t slot = symbol - 271;
-      uint32_t length = lz_tables::kLengthBase[slot] + 3u;
+      length = lz_tables::kLengthBase[slot] + 3u;
       if (lz_tables::kLengthBits[slot] != 0) length += in.read_bits(lz_tables::kLengthBits[slot]);
-      const uint32_t distance = read_long_distance();
+      distance = read_long_distance(in);
       if (distance >= 0x2000) length++;
       if (distance >= 0x40000) length++;
       remember_distance(distance);
       last_distance_ = distance;
       last_match_length_ = length;
-      copy_match(length, distance);
-      continue;
-    }
-    if (symbol == 256) {
-      if (!end_of_block()) break;
-      continue;
-    }
-    if (symbol == 257) break;  // filter record: see the class comment
-    if (symbol == 258) {
-      if (last_match_length_ != 0) copy_match(last_match_length_, last_distance_);
-      continue;
-    }
-    if (symbol < 263) {
+    } else if (symbol >= 263) {
+      const uint32_t k = symbol - 263;
+      distance = lz_tables::kShortBase[k] + 1u + in.read_bits(lz_tables::kShortBits[k]);
+      length = 2;
+      remember_distance(distance);
+      last_distance_ = distance;
+      last_match_length_ = 2;
+    } else if (symbol >= 259) {
       const uint32_t k = symbol - 259;
-      const uint32_t distance = recent_distances_[k];
+      distance = recent_distances_[k];
       for (uint32_t i = k; i > 0; i--) recent_distances_[i] = recent_distances_[i - 1];
       recent_distances_[0] = distance;
       const uint32_t slot = decode_symbol(in, repeat_length_table_);
-      uint32_t length = lz_tables::kLengthBase[slot] + 2u;
+      length = lz_tables::kLengthBase[slot] + 2u;
       if (lz_tables::kLengthBits[slot] != 0) length += in.read_bits(lz_tables::kLengthBits[slot]);
       last_distance_ = distance;
       last_match_length_ = length;
-      copy_match(length, distance);
+    } else if (symbol == 258) {
+      if (last_match_length_ == 0) continue;
+      length = last_match_length_;
+      distance = last_distance_;
+    } else if (symbol == 256) {
+      reader.set_cursor(in);
+      write_pos_ = wp;
+      if (!end_of_block()) break;
+      in = reader.cursor();
       continue;
+    } else {
+      reader.set_cursor(in);
+      write_pos_ = wp;
+      break;  // 257, a filter record: see the class comment
     }
-    const uint32_t k = symbol - 263;
-    const uint32_t distance = lz_tables::kShortBase[k] + 1u + in.read_bits(lz_tables::kShortBits[k]);
-    remember_distance(distance);
-    last_distance_ = distance;
-    last_match_length_ = 2;
-    copy_match(2, distance);
+    wp = copy_match(window, wp, length, distance);
   }
+  // Every break leaves the members current.
   flush_window();
 }
 
@@ -148,17 +167,15 @@ void LzDecoder::decode_lz_blocks() {
 // same bytes: eight at a time when each chunk's source lies wholly before its
 // destination (or is the same bytes, distance 0 or 4 MB), a fill for distance
 // 1. Nothing is written past the match: the bytes just ahead are still the
-// oldest history a maximal distance may reach.
-void LzDecoder::copy_match(uint32_t length, uint32_t distance) {
-  const uint32_t dst = write_pos_;
+// oldest history a maximal distance may reach. Returns the new write position.
+inline uint32_t LzDecoder::copy_match(uint8_t* window, uint32_t dst, uint32_t length, uint32_t distance) {
   const uint32_t src = (dst - distance) & kWindowMask;
-  if (dst + length > kWindowSize || src + length > kWindowSize) {
-    copy_match_wrapping(length, distance);
-    return;
+  const uint32_t end = dst + length;
+  if (end > kWindowSize || src + length > kWindowSize) [[unlikely]] {
+    return copy_match_wrapping(window, dst, length, distance);
   }
-  write_pos_ = dst + length;
-  uint8_t* out = window_ + dst;
-  const uint8_t* from = window_ + src;
+  uint8_t* out = window + dst;
+  const uint8_t* from = window + src;
   if (distance >= 8) {
     for (; length >= 8; length -= 8, out += 8, from += 8) {
       uint64_t chunk;
@@ -171,13 +188,13 @@ void LzDecoder::copy_match(uint32_t length, uint32_t distance) {
   } else {
     while (length-- > 0) *out++ = *from++;
   }
+  return end;
 }
 
-void LzDecoder::copy_match_wrapping(uint32_t length, uint32_t distance) {
-  uint32_t dst = write_pos_;
+uint32_t LzDecoder::copy_match_wrapping(uint8_t* window, uint32_t dst, uint32_t length, uint32_t distance) {
   while (length-- > 0) {
-    window_[dst] = window_[(dst - distance) & kWindowMask];
+    window[dst] = window[(dst - distance) & kWindowMask];
     dst = (dst + 1) & kWindowMask;
   }
-  write_pos_ = dst;
+  return dst;
 }

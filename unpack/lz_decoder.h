@@ -42,10 +42,10 @@ class LzDecoder {
 
   void reset_non_solid();
   void decode_lz_blocks();
-  void copy_match(uint32_t length, uint32_t distance);
-  void copy_match_wrapping(uint32_t length, uint32_t distance);
+  static uint32_t copy_match(uint8_t* window, uint32_t dst, uint32_t length, uint32_t distance);
+  static uint32_t copy_match_wrapping(uint8_t* window, uint32_t dst, uint32_t length, uint32_t distance);
   void remember_distance(uint32_t distance);
-  uint32_t read_long_distance();
+  uint32_t read_long_distance(BitCursor& in);
 
   // code_table_loader.cpp
   bool end_of_block();

@@ -61,9 +61,12 @@ void build_decode_table(PrefixCodeTable& table, const uint8_t* lengths, uint32_t
   build_quick_table(table);
 }
 
-uint32_t decode_long_symbol(BitReader& reader, const PrefixCodeTable& table, uint32_t b) {
+uint32_t long_code_length(const PrefixCodeTable& table, uint32_t b) {
   uint32_t n = PrefixCodeTable::kQuickBits + 1;
   while (n < 15 && b >= table.limits[n]) n++;
-  reader.skip_bits(n);
-  return symbol_at(table, b, n);
+  return n;
+}
+
+uint32_t long_code_symbol(const PrefixCodeTable& table, uint32_t b, uint32_t length) {
+  return symbol_at(table, b, length);
 }

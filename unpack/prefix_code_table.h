@@ -30,15 +30,21 @@ struct PrefixCodeTable {
 // code). count is at most PrefixCodeTable::kMaxSymbols.
 void build_decode_table(PrefixCodeTable& table, const uint8_t* lengths, uint32_t count);
 
-// Codes longer than kQuickBits; b is peek16 & 0xFFFE.
-uint32_t decode_long_symbol(BitReader& reader, const PrefixCodeTable& table, uint32_t b);
+// Codes longer than kQuickBits: the length (11 to 15) and the symbol for
+// b = peek16 & 0xFFFE.
+uint32_t long_code_length(const PrefixCodeTable& table, uint32_t b);
+uint32_t long_code_symbol(const PrefixCodeTable& table, uint32_t b, uint32_t length);
 
-inline uint32_t decode_symbol(BitReader& reader, const PrefixCodeTable& table) {
+// Reader is a BitReader or a BitCursor.
+template <typename Reader>
+inline uint32_t decode_symbol(Reader& reader, const PrefixCodeTable& table) {
   const uint32_t b = reader.peek16();
   const uint32_t entry = table.quick[b >> (16 - PrefixCodeTable::kQuickBits)];
-  if (entry & 0xF) {
+  if (entry & 0xF) [[likely]] {
     reader.skip_bits(entry & 0xF);
     return entry >> 4;
   }
-  return decode_long_symbol(reader, table, b & 0xFFFE);
+  const uint32_t length = long_code_length(table, b & 0xFFFE);
+  reader.skip_bits(length);
+  return long_code_symbol(table, b & 0xFFFE, length);
 }
