@@ -154,7 +154,7 @@ TEST(LzEncoder, UsesEveryMatchCode) {
   round_trip(enc, dec, data, false);
   for (int s = 256; s < 299; s++) {
     if (s == 257) continue;  // filters
-    if (s >= 271 + 25) continue;  // the longest length slots need long matches
+    if (s >= 271 + 26) continue;  // the longest length slots need long matches
     EXPECT_GT(dec.main_seen[s], 0u) << "main symbol " << s;
   }
   EXPECT_GT(dec.low_seen[16], 0u);

@@ -30,7 +30,7 @@ LzParserLevel parser_level(int level) {
     case 2: return {8, 48, 1, 16};
     case 3: return {12, 64, 1, 32};
     case 4: return {96, 192, 2, 64};
-    default: return {256, kMaxMatch, 2, 128};
+    default: return {96, 192, 3, 0};
   }
 }
 

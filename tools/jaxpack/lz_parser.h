@@ -21,7 +21,7 @@ struct LzToken {
 struct LzParserLevel {
   int chain_depth;
   uint32_t nice_length;
-  int lazy_steps;  // 0 greedy, 1 or 2 positions looked ahead
+  int lazy_steps;  // 0 greedy, 1 or 2 positions looked ahead, 3 cheapest path
   uint32_t lazy_below;  // matches this long are taken without looking ahead
 };
 
@@ -43,21 +43,35 @@ class LzParser {
   void set_prices(const uint8_t* lengths);
 
  private:
+  // The decoder's match state at a point of the stream.
+  struct MatchState {
+    uint32_t recent[4] = {};
+    uint32_t last_length = 0;
+  };
   struct Choice {
     uint32_t length = 0;
     uint32_t distance = 0;
     int32_t gain = 0;  // bits saved against literals, in 1/16 bits
   };
   Choice evaluate(const uint8_t* buf, uint32_t size, uint32_t pos);
-  int32_t match_cost(uint32_t length, uint32_t distance) const;
+  // Bits (in 1/16) of a match in state s, -1 when no code can express it.
+  int32_t match_cost(const MatchState& s, uint32_t length, uint32_t distance) const;
+  static void advance(MatchState& s, uint32_t length, uint32_t distance);
+  uint32_t parse_optimal(const uint8_t* buf, uint32_t size, uint32_t pos, uint32_t end, std::vector<LzToken>& out);
   void insert_until(const uint8_t* buf, uint32_t size, uint32_t pos);
   void emit_match(uint32_t length, uint32_t distance, std::vector<LzToken>& out);
 
   LzParserLevel level_;
   LzMatchFinder finder_;
   uint32_t inserted_ = 0;
-  uint32_t recent_[4] = {};
-  uint32_t last_length_ = 0;
+  MatchState state_;
+  struct Node {
+    int64_t cost;
+    uint32_t length;  // of the step arriving here; 0 a literal
+    uint32_t distance;
+    MatchState state;
+  };
+  std::vector<Node> nodes_;
   int32_t price_main_[lz::kMainSymbols];
   int32_t price_dist_[lz::kDistSymbols];
   int32_t price_replen_[lz::kRepLenSymbols];
