@@ -109,7 +109,16 @@ void LzDecoder::decode_lz_blocks() {
 
     const uint32_t symbol = decode_symbol(in, main_table_);
     if (symbol < 256) {
-      window[wp++] = static_cast<uint8_t>(symbol);
+      window[wp] = static_cast<uint8_t>(symbol);
+      wp = (wp + 1) & kWindowMask;
+      // Literals come in runs: a second one goes without the checks above,
+      // as its 15 bits at most stay within the refill margin and its byte
+      // within the flush margin.
+      const uint32_t entry = main_table_.quick[in.peek16() >> (16 - PrefixCodeTable::kQuickBits)];
+      if ((entry & 0xF) != 0 && entry < (256 << 4)) {
+        in.skip_bits(entry & 0xF);
+        window[wp++] = static_cast<uint8_t>(entry >> 4);
+      }
       continue;
     }
     uint32_t length;

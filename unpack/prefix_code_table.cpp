@@ -3,12 +3,6 @@
 namespace {
 constexpr uint32_t kQuickShift = 16 - PrefixCodeTable::kQuickBits;
 
-uint32_t symbol_at(const PrefixCodeTable& table, uint32_t b, uint32_t n) {
-  uint32_t index = ((b - table.limits[n - 1]) >> (16 - n)) + table.first_index[n];
-  if (index >= table.symbol_count) index = 0;
-  return table.symbols[index];
-}
-
 // Fills quick[] by walking the prefixes upwards: as b grows the length the
 // rule picks never shrinks, so one pass settles every prefix. Within kQuickBits
 // the test b < limits[n] depends on the top n bits only, because every
@@ -27,7 +21,7 @@ void build_quick_table(PrefixCodeTable& table) {
       for (; prefix < (1u << PrefixCodeTable::kQuickBits); prefix++) table.quick[prefix] = 0;
       return;
     }
-    table.quick[prefix] = static_cast<uint16_t>(symbol_at(table, b, n) << 4 | n);
+    table.quick[prefix] = static_cast<uint16_t>(code_symbol(table, b, n) << 4 | n);
   }
 }
 }  // namespace
@@ -59,14 +53,4 @@ void build_decode_table(PrefixCodeTable& table, const uint8_t* lengths, uint32_t
   }
   table.symbol_count = count;
   build_quick_table(table);
-}
-
-uint32_t long_code_length(const PrefixCodeTable& table, uint32_t b) {
-  uint32_t n = PrefixCodeTable::kQuickBits + 1;
-  while (n < 15 && b >= table.limits[n]) n++;
-  return n;
-}
-
-uint32_t long_code_symbol(const PrefixCodeTable& table, uint32_t b, uint32_t length) {
-  return symbol_at(table, b, length);
 }

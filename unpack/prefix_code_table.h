@@ -16,7 +16,7 @@
 // any real table, search the limits.
 struct PrefixCodeTable {
   static constexpr int kMaxSymbols = 299;
-  static constexpr int kQuickBits = 10;
+  static constexpr int kQuickBits = 11;
 
   uint32_t symbol_count = 0;
   uint32_t limits[16] = {};
@@ -30,10 +30,21 @@ struct PrefixCodeTable {
 // code). count is at most PrefixCodeTable::kMaxSymbols.
 void build_decode_table(PrefixCodeTable& table, const uint8_t* lengths, uint32_t count);
 
-// Codes longer than kQuickBits: the length (11 to 15) and the symbol for
-// b = peek16 & 0xFFFE.
-uint32_t long_code_length(const PrefixCodeTable& table, uint32_t b);
-uint32_t long_code_symbol(const PrefixCodeTable& table, uint32_t b, uint32_t length);
+// The symbol of a code of the given length for b = peek16 & 0xFFFE; an index
+// past the alphabet takes entry 0.
+inline uint32_t code_symbol(const PrefixCodeTable& table, uint32_t b, uint32_t length) {
+  uint32_t index = ((b - table.limits[length - 1]) >> (16 - length)) + table.first_index[length];
+  if (index >= table.symbol_count) index = 0;
+  return table.symbols[index];
+}
+
+// Codes longer than kQuickBits: the smallest length whose limit lies above b,
+// 15 when none does.
+inline uint32_t long_code_length(const PrefixCodeTable& table, uint32_t b) {
+  uint32_t n = PrefixCodeTable::kQuickBits + 1;
+  while (n < 15 && b >= table.limits[n]) n++;
+  return n;
+}
 
 // Reader is a BitReader or a BitCursor.
 template <typename Reader>
@@ -46,5 +57,5 @@ inline uint32_t decode_symbol(Reader& reader, const PrefixCodeTable& table) {
   }
   const uint32_t length = long_code_length(table, b & 0xFFFE);
   reader.skip_bits(length);
-  return long_code_symbol(table, b & 0xFFFE, length);
+  return code_symbol(table, b & 0xFFFE, length);
 }

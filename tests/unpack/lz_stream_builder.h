@@ -27,7 +27,7 @@ class BitWriter {
 // table set gives all symbols of an alphabet one length (main 9, distance 6,
 // low distance and repeat length 5), so a symbol's code is its value. A
 // relative set adds 5 to each previous length (main 14, distance 11, ...),
-// which also puts every code beyond the decoder's quick lookup. The
+// which also puts the main codes beyond the decoder's quick lookup. The
 // builder keeps the bytes the stream must decode to, copying matches one byte
 // at a time the plain way, as the reference the decoder is held to.
 class LzStreamBuilder {
