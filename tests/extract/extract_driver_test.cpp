@@ -87,6 +87,9 @@ TEST_F(Extraction, NameWithNothingSafeLeftIsRefused) {
   RawArchive archive;
   archive.add_file("..", "x");
   archive.add_file("a\\..", "y");
+#ifdef _WIN32
+  archive.add_file("sub\\con.txt", "the console, not a file");
+#endif
   archive.add_file("ok.txt", "z");
   archive.finish();
   EXPECT_EQ(install(archive.bytes), kExitCreate);
