@@ -102,6 +102,30 @@ TEST_F(Module, InstallsItsArchiveIntoTheCurrentFolder) {
   EXPECT_NE(read(dir_ / "stdout").find("Extracting app\\bin\\tool"), std::string::npos) << read(dir_ / "stdout");
 }
 
+// Packed data goes through the decoder, whose state carries from file to
+// file in a solid archive.
+TEST_F(Module, PackedAndSolidInstallers) {
+  std::string text;
+  for (int i = 0; i < 20000; i++) text += "line " + std::to_string(i * 7 % 1000) + "\n";
+  std::string noise;
+  for (uint32_t i = 0, x = 1; i < 70000; i++) noise += static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  write("app/text.txt", text);
+  write("app/again.txt", text.substr(1000) + text.substr(0, 1000));
+  write("app/noise.bin", noise);
+  write("app/empty", "");
+  for (const char* switches : {"-m3", "-m5 -s", "-m1 -s -pgood"}) {
+    SCOPED_TRACE(switches);
+    pack(switches, "app");
+    fs::remove_all(dir_ / "out");
+    fs::create_directories(dir_ / "out");
+    EXPECT_EQ(install("-s", "JAXSFX_PASSWORD=good"), 0) << read(dir_ / "stderr");
+    EXPECT_TRUE(read(dir_ / "out/app/text.txt") == text);
+    EXPECT_TRUE(read(dir_ / "out/app/again.txt") == text.substr(1000) + text.substr(0, 1000));
+    EXPECT_TRUE(read(dir_ / "out/app/noise.bin") == noise);
+    EXPECT_TRUE(fs::exists(dir_ / "out/app/empty"));
+  }
+}
+
 TEST_F(Module, HostileNamesStayInsideTheDestination) {
   write("payload", "p");
   pack("-rawname:..\\\\..\\\\evil1=payload -rawname:/tmp/abs2=payload -rawname:C:\\\\x3=payload "
