@@ -238,7 +238,7 @@ TEST_F(Extraction, SolidArchiveSkipsWithoutLosingItsPlace) {
 }
 
 // Stored data encrypted with a password, as the archiver writes it.
-std::vector<uint8_t> encrypted_archive(const char* password, uint8_t unpack_version) {
+std::vector<uint8_t> encrypted_archive(const char* password, uint8_t unpack_version, bool plain_first = false) {
   const std::string plain = "secret contents, more than one block of sixteen";
   std::string data = plain;
   data.resize((plain.size() + 15) / 16 * 16, '\0');
@@ -247,6 +247,7 @@ std::vector<uint8_t> encrypted_archive(const char* password, uint8_t unpack_vers
   derive_encryption_key(encryptor, salt.data(), password, unpack_version >= 36);
   cbc_encrypt(encryptor, reinterpret_cast<uint8_t*>(data.data()), static_cast<int32_t>(data.size()));
   RawArchive archive;
+  if (plain_first) archive.add_file("plain.txt", "plain");
   jaxpack::DataBlockFields f = archive.file_fields("secret.txt", plain);
   f.flags |= kFileEncrypted;
   f.salt = salt;
@@ -280,13 +281,13 @@ TEST_F(Extraction, EncryptedFiles) {
     EXPECT_TRUE(tree(dest()).empty());
 
     // Nobody to ask: the file is refused, and the run does not end as a
-    // success.
+    // success even when other files came out.
     reset_test_hooks();
     fs::remove_all(dest());
     g_password = nullptr;
-    EXPECT_EQ(install(encrypted_archive("right", version)), kExitWarning);
+    EXPECT_EQ(install(encrypted_archive("right", version, true)), kExitWarning);
     EXPECT_TRUE(has_message(kMsgWrongPassword, "secret.txt"));
-    EXPECT_TRUE(tree(dest()).empty());
+    EXPECT_EQ(tree(dest()), std::vector<std::string>{"plain.txt"});
   }
 }
 
