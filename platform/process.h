@@ -14,6 +14,10 @@ bool set_environment(const char* name, const char* value);
 // Copies the value of an environment variable into out; false, with out
 // empty, when it is not set or does not fit in size bytes.
 bool get_environment(const char* name, char* out, size_t size);
+// Like get_environment, then overwrites the stored value and removes the
+// variable, so that a secret passed this way is neither left in memory nor
+// inherited by programs started later.
+bool take_environment(const char* name, char* out, size_t size);
 uint32_t tick_count();
 void sleep_ms(uint32_t milliseconds);
 }  // namespace platform

@@ -28,16 +28,15 @@ void report_error_line(int message_id, const char* arg) {
   write_message(message_id, arg);
 }
 
-// The password of a scripted run. It goes straight into the caller's buffer,
-// which wipes it; it is never written anywhere.
+// The password of a scripted run, taken out of the environment once at
+// start-up into the password holder that the end of the process wipes, so
+// that no program started later inherits it. It is never written anywhere.
 bool password_from_environment(char* out, size_t size) {
-#ifdef _WIN32
-  (void)out;
-  (void)size;
-  return false;
-#else
-  return platform::get_environment(kPasswordVariable, out, size) && out[0] != 0;
-#endif
+  const char* password = process_state().dialog_password;
+  size_t n = std::strlen(password);
+  if (n == 0 || n >= size) return false;
+  std::memcpy(out, password, n + 1);
+  return true;
 }
 
 bool ask_file_password(const char*, char* out, size_t size) { return password_from_environment(out, size); }
@@ -61,6 +60,10 @@ bool report_file_progress(const char* name, bool skipping) {
 }  // namespace
 
 void install_headless_hooks() {
+#ifndef _WIN32
+  ProcessState& state = process_state();
+  platform::take_environment(kPasswordVariable, state.dialog_password, sizeof(state.dialog_password));
+#endif
   error_ui_hooks().report_error = report_error_line;
   error_ui_hooks().show_error_line = write_message;
   extract_prompts().ask_password = ask_file_password;

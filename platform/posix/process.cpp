@@ -62,6 +62,16 @@ bool set_environment(const char* name, const char* value) {
   return setenv(name, value, 1) == 0;
 }
 
+bool take_environment(const char* name, char* out, size_t size) {
+  bool found = get_environment(name, out, size);
+  if (char* value = getenv(name)) {
+    volatile char* p = value;
+    while (*p) *p++ = 0;
+  }
+  unsetenv(name);
+  return found;
+}
+
 bool get_environment(const char* name, char* out, size_t size) {
   if (size == 0) return false;
   out[0] = 0;

@@ -31,6 +31,12 @@ bool get_environment(const char* name, char* out, size_t size) {
   return true;
 }
 
+bool take_environment(const char* name, char* out, size_t size) {
+  bool found = get_environment(name, out, size);
+  SetEnvironmentVariableA(name, nullptr);
+  return found;
+}
+
 uint32_t tick_count() { return GetTickCount(); }
 void sleep_ms(uint32_t milliseconds) { Sleep(milliseconds); }
 void write_diagnostic(const char* line) { OutputDebugStringA(line); }
