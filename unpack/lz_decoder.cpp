@@ -90,17 +90,21 @@ void LzDecoder::decode_lz_blocks() {
   BitCursor in = reader.cursor();
   uint8_t* const window = window_;
   uint32_t wp = write_pos_;
+  int32_t refill_mark = input_.refill_mark;
+  uint32_t flush_pos = flush_pos_;
   for (;;) {
     wp &= kWindowMask;
-    if (in.byte_pos() > input_.refill_mark) {
+    if (in.byte_pos() > refill_mark) {
       reader.set_cursor(in);
       write_pos_ = wp;
       if (!input_.fill()) break;
       in = reader.cursor();
+      refill_mark = input_.refill_mark;
     }
-    if (((flush_pos_ - wp) & kWindowMask) < kFlushMargin && flush_pos_ != wp) {
+    if (((flush_pos - wp) & kWindowMask) < kFlushMargin && flush_pos != wp) {
       write_pos_ = wp;
       flush_window();
+      flush_pos = flush_pos_;
       if (written_size_ > dest_size_) {
         reader.set_cursor(in);
         return;
@@ -159,6 +163,7 @@ void LzDecoder::decode_lz_blocks() {
       write_pos_ = wp;
       if (!end_of_block()) break;
       in = reader.cursor();
+      refill_mark = input_.refill_mark;
       continue;
     } else {
       reader.set_cursor(in);
