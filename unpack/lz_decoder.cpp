@@ -14,6 +14,10 @@ namespace {
 // flush position, and a full window would then look like an empty one and be
 // overwritten without being handed on.
 constexpr uint32_t kFlushMargin = 300;
+// Literals decoded after the first one of a pass without the loop checks:
+// five codes of at most 15 bits take under 10 bytes, well within the refill
+// margin, and 5 bytes of output stay within the flush margin.
+constexpr int kLiteralRun = 4;
 }  // namespace
 
 LzDecoder::LzDecoder(UnpackIO* io) : io_(io), input_(io) {}
@@ -115,13 +119,15 @@ void LzDecoder::decode_lz_blocks() {
     if (symbol < 256) {
       window[wp] = static_cast<uint8_t>(symbol);
       wp = (wp + 1) & kWindowMask;
-      // Literals come in runs: a second one goes without the checks above,
-      // as its 15 bits at most stay within the refill margin and its byte
-      // within the flush margin.
-      const uint32_t entry = main_table_.quick[in.peek16() >> (16 - PrefixCodeTable::kQuickBits)];
-      if ((entry & 0xF) != 0 && entry < (256 << 4)) {
+      // Literals come in runs: up to kLiteralRun more go without the checks
+      // above, as their 15 bits each stay within the refill margin and their
+      // bytes within the flush margin.
+      for (int more = 0; more < kLiteralRun; more++) {
+        const uint32_t entry = main_table_.quick[in.peek16() >> (16 - PrefixCodeTable::kQuickBits)];
+        if ((entry & 0xF) == 0 || entry >= (256 << 4)) break;
         in.skip_bits(entry & 0xF);
-        window[wp++] = static_cast<uint8_t>(entry >> 4);
+        window[wp] = static_cast<uint8_t>(entry >> 4);
+        wp = (wp + 1) & kWindowMask;
       }
       continue;
     }

@@ -6,8 +6,8 @@ namespace {
 // Below this position new bytes are appended; moving a small tail every
 // time would cost more than it saves.
 constexpr int32_t kMoveThreshold = 0x4000;
-// The main loop consumes at most 8 bytes per symbol and the table reader
-// refills on its own, so 30 bytes of margin keep every read of a healthy
+// One pass of the main loop consumes at most 10 bytes (a long match 8, a
+// run of literals 10) and the table reader refills on its own, so 30 bytes of margin keep every read of a healthy
 // stream within the valid bytes.
 constexpr int32_t kRefillMargin = 30;
 }  // namespace
