@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "extract/mask_match.h"
-#include "extract/name_parts.h"
+#include "runtime/mask_match.h"
+#include "runtime/name_parts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* split = static_cast<const uint8_t*>(std::memchr(data, 0, size));

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "extract/safe_path.h"
+#include "runtime/safe_path.h"
 
 namespace {
 template <class C>

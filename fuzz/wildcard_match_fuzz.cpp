@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "extract/name_parts.h"
-#include "extract/wildcard_match.h"
+#include "runtime/name_parts.h"
+#include "runtime/wildcard_match.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* split = static_cast<const uint8_t*>(std::memchr(data, 0, size));
