@@ -23,12 +23,7 @@
 #include "crypt/crc32.h"
 #include "unpack/lz_decoder.h"
 
-// The encoder is jaxpack's; compiled in here so that the benchmark build
-// needs nothing of the tool's own.
-#include "tools/jaxpack/huffman_builder.cpp"
-#include "tools/jaxpack/lz_encoder.cpp"
-#include "tools/jaxpack/lz_match_finder.cpp"
-#include "tools/jaxpack/lz_parser.cpp"
+#include "tools/jaxpack/lz_encoder.h"
 
 namespace {
 
