@@ -1,50 +1,19 @@
 // Runs the jaxpack program and reads what it wrote with the block parsers.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "crypt/crc32.h"
 #include "tests/archive/block_walk.h"
+#include "tests/jaxpack/cli_harness.h"
 
 namespace {
 namespace fs = std::filesystem;
 
-class Jaxpack : public testing::Test {
- protected:
-  void SetUp() override {
-    const char* tmp = std::getenv("JAX_TEST_TMP");
-    dir_ = fs::path(tmp ? tmp : fs::temp_directory_path().string()) /
-           ("jaxpack-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void write(const fs::path& relative, const std::string& content) {
-    fs::create_directories((dir_ / relative).parent_path());
-    std::ofstream(dir_ / relative, std::ios::binary) << content;
-  }
-
-  int run(const std::string& arguments) {
-    const std::string command =
-        "cd '" + dir_.string() + "' && '" JAXPACK_PATH "' " + arguments + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  std::vector<uint8_t> read(const fs::path& relative) {
-    std::ifstream in(dir_ / relative, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  fs::path dir_;
-};
+// The jaxpack test harness: a scratch folder per test, and run() with the
+// exit code of the program.
+class Jaxpack : public jaxpack_test::JaxpackRun {};
 
 uint32_t crc_of(const std::vector<uint8_t>& data) {
   return ~crc32_update(0xFFFFFFFF, data.data(), static_cast<uint32_t>(data.size()));
