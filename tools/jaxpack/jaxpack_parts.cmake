@@ -1,0 +1,14 @@
+# The parts of jaxpack that tests and benchmarks build into their own
+# programs (on every system: they are plain C++), so that archives written
+# by the real writer and packer can be checked in-process.
+set(JAXPACK_WRITER_SOURCES
+  ${CMAKE_SOURCE_DIR}/tools/jaxpack/archive_writer.cpp
+  ${CMAKE_SOURCE_DIR}/tools/jaxpack/block_writer.cpp
+  ${CMAKE_SOURCE_DIR}/tools/jaxpack/name_field_encoder.cpp
+  ${CMAKE_SOURCE_DIR}/tools/jaxpack/unicode_name_packer.cpp)
+set(JAXPACK_LZ_SOURCES
+  ${CMAKE_SOURCE_DIR}/tools/jaxpack/huffman_builder.cpp
+  ${CMAKE_SOURCE_DIR}/tools/jaxpack/lz_encoder.cpp
+  ${CMAKE_SOURCE_DIR}/tools/jaxpack/lz_match_finder.cpp
+  ${CMAKE_SOURCE_DIR}/tools/jaxpack/lz_parser.cpp)
+set(JAXPACK_ENCRYPTION_SOURCES ${CMAKE_SOURCE_DIR}/tools/jaxpack/aes_encrypt.cpp)
