@@ -1,12 +1,9 @@
 #include "crypt/aes_key_schedule.h"
 
 #include "crypt/aes_tables.h"
+#include "crypt/byte_order.h"
 
 namespace {
-
-inline uint32_t load_le32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 inline uint32_t sub_word(uint32_t w) {
   const auto& s = aes_tables.sbox;

@@ -7,19 +7,9 @@
 
 #include "crypt/aes_kernels.h"
 #include "crypt/aes_tables.h"
+#include "crypt/byte_order.h"
 
 namespace {
-
-inline uint32_t load_le32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-inline void store_le32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
 
 // Four column words, spelt out as scalars so that the compiler keeps them
 // in registers instead of shuffling an array through vector registers.

@@ -1,6 +1,7 @@
 #include <bit>
 #include <cstring>
 
+#include "crypt/byte_order.h"
 #include "crypt/crc32_kernels.h"
 #include "crypt/crc32_tables.h"
 
@@ -9,15 +10,6 @@ namespace {
 const Crc32SliceTables& T = kCrc32SliceTables;
 
 inline uint32_t step(uint32_t crc, uint8_t byte) { return T[0][(crc ^ byte) & 0xFF] ^ (crc >> 8); }
-
-// Little-endian word load; memcpy keeps unaligned addresses legal and
-// compiles to a single move on x86.
-inline uint32_t load_le32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
-  return v;
-}
 
 }  // namespace
 

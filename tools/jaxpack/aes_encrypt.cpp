@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "crypt/aes_tables.h"
+#include "crypt/byte_order.h"
 #include "crypt/key_derivation.h"
 #include "crypt/secure_wipe.h"
 
@@ -27,17 +28,6 @@ constexpr ForwardTables make_forward_tables() {
 }
 
 constexpr ForwardTables kForward = make_forward_tables();
-
-inline uint32_t load_le32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-inline void store_le32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
 
 void encrypt_words(const uint32_t* rk, uint32_t s[4]) {
   // ShiftRows takes row r of output column c from input column c + r.
