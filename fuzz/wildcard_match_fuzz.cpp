@@ -1,24 +1,10 @@
 // Mask and name for wildcard_match, split at the first zero byte. Mostly a
 // watch for slow inputs: a mask full of stars must not take exponential time.
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-#include <vector>
-
-#include "runtime/name_parts.h"
+#include "fuzz/mask_and_name.h"
 #include "runtime/wildcard_match.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const uint8_t* split = static_cast<const uint8_t*>(std::memchr(data, 0, size));
-  size_t mask_size = split ? static_cast<size_t>(split - data) : size;
-  size_t name_size = split ? size - mask_size - 1 : 0;
-  if (mask_size >= kNameBufferSize || name_size >= kNameBufferSize) return 0;
-  // Exact-sized copies, so a read past a terminator shows.
-  std::vector<char> mask(data, data + mask_size);
-  mask.push_back(0);
-  std::vector<char> name;
-  if (split) name.assign(split + 1, split + 1 + name_size);
-  name.push_back(0);
-  wildcard_match(mask.data(), name.data());
+  std::vector<char> mask, name;
+  if (split_mask_and_name(data, size, mask, name)) wildcard_match(mask.data(), name.data());
   return 0;
 }
