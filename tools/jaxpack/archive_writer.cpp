@@ -101,17 +101,21 @@ bool ArchiveWriter::add_service(const std::string& name, const std::vector<uint8
       return fail("cannot encrypt " + name);
     }
   }
-  if (options_.volumes) return put_to_volumes(fields, data, encrypt);
+  // A service block stays whole in one volume: the comment is read before
+  // any volume could be switched to.
+  if (options_.volumes) return put_to_volumes(fields, data, encrypt, false, true);
   return put_header(write_data_block(fields)) && put_data(data, encrypt);
 }
 
 bool ArchiveWriter::put_to_volumes(const DataBlockFields& fields, std::vector<uint8_t> data, bool encrypt,
-                                   bool damage_header_crc) {
+                                   bool damage_header_crc, bool whole) {
   if (encrypt) {
     data.resize(encrypted_size(data.size()), 0);
     options_.encryption->encrypt_data(data.data(), data.size());
   }
-  return options_.volumes->put_data_block(fields, data, damage_header_crc) || fail(options_.volumes->error());
+  const bool put = whole ? options_.volumes->put_block(write_data_block(fields), data)
+                         : options_.volumes->put_data_block(fields, data, damage_header_crc);
+  return put || fail(options_.volumes->error());
 }
 
 bool ArchiveWriter::add_unknown_block(uint8_t type, const std::vector<uint8_t>& data) {

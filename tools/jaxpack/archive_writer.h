@@ -123,10 +123,10 @@ class ArchiveWriter {
   // solid run); false with packed empty means store it.
   bool pack_file(const EntryInfo& info, DataSource& data, uint64_t size, std::vector<uint8_t>& packed,
                  bool& use_packed);
-  // Volumes: a block's data goes to the volume writer whole, as stored
-  // (encrypted when encrypt), so that it can be cut into parts.
+  // Volumes: a block's data goes to the volume writer all at once, as
+  // stored (encrypted when encrypt), to be cut into parts unless whole.
   bool put_to_volumes(const DataBlockFields& fields, std::vector<uint8_t> data, bool encrypt,
-                      bool damage_header_crc = false);
+                      bool damage_header_crc = false, bool whole = false);
   // The size bytes of data into out, for a stored file bound for volumes.
   bool read_exactly(const EntryInfo& info, DataSource& data, uint64_t size, std::vector<uint8_t>& out);
 
