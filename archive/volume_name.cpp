@@ -24,12 +24,16 @@ void insert_char(char* name, size_t at, char c, size_t size) {
   name[length + 1] = 0;
 }
 
+constexpr size_t kNoRoom = static_cast<size_t>(-1);
+
 // Returns the position of the extension's dot, after making sure there is
-// an extension other than an installer's.
+// an extension other than an installer's; kNoRoom when the buffer cannot
+// take one.
 size_t normalise_extension(char* name, size_t size) {
   char* dot = extension_of(name);
   if (dot == nullptr) {
     const size_t at = std::strlen(name);
+    if (at + 2 >= size) return kNoRoom;
     put_text(name, at, ".jax", size);
     return at;
   }
@@ -99,6 +103,7 @@ void count_new_style(char* name, size_t size) {
 void next_volume_name(char* name, bool old_style, size_t size) {
   if (size < 2) return;
   const size_t dot = normalise_extension(name, size);
+  if (dot == kNoRoom) return;
   if (old_style) {
     count_old_style(name, dot, size);
   } else {
