@@ -120,7 +120,7 @@ make_volumes() {
   while [ "$1" != "--" ]; do switches+=("$1"); shift; done
   shift
   rm -f "$work/$name".*
-  (cd "$work/src" && "$jaxpack" a "-v$volume_size" -sfx"$module" "${switches[@]}" "$work/$name.exe" "$@") \
+  (cd "$work/src" && "$jaxpack" a "-v${vsize:-$volume_size}" -sfx"$module" "${switches[@]}" "$work/$name.exe" "$@") \
     >"$work/$name.pack.log" 2>&1
 }
 # run_volume_installer <name> <first volume>: like run_installer, with the
@@ -136,8 +136,10 @@ for scheme in new old; do
   name="volumes-$scheme"
   first="$name.part1.exe"
   switches=(-m0)
-  if [ $scheme = old ]; then first="$name.exe"; switches=(-m3 -s -vn); fi
-  if ! make_volumes "$name" "${switches[@]}" -- app; then
+  scheme_size=$volume_size
+  # Packed, the tree is about 1 MB: smaller volumes for the same spread.
+  if [ $scheme = old ]; then first="$name.exe"; switches=(-m3 -s -vn); scheme_size=$((volume_size - 800000)); fi
+  if ! vsize=$scheme_size make_volumes "$name" "${switches[@]}" -- app; then
     bad "$name" "jaxpack failed: $(tail -3 "$work/$name.pack.log")"
     continue
   fi
@@ -167,16 +169,15 @@ for change in oldnames damaged missing; do
   expected=0
   case $change in
     oldnames)
-      n=0
-      for v in 2 3 4 5 6 7 8 9; do
-        [ -f "$work/$name.part$v.jax" ] || break
-        mv "$work/$name.part$v.jax" "$work/$name.part1.j$(printf %02d $n)"
-        n=$((n + 1))
+      v=2
+      while [ -f "$work/$name.part$v.jax" ]; do
+        mv "$work/$name.part$v.jax" "$work/$name.part1.j$(printf %02d $((v - 2)))"
+        v=$((v + 1))
       done ;;
     damaged)
       expected=3
-      size=$(stat -c %s "$work/$first")
-      printf 'XXXX' | dd of="$work/$first" bs=1 seek=$((size - 5000)) conv=notrunc 2>/dev/null ;;
+      first_size=$(stat -c %s "$work/$first")
+      printf 'XXXX' | dd of="$work/$first" bs=1 seek=$((first_size - 5000)) conv=notrunc 2>/dev/null ;;
     missing)
       expected=1
       rm "$work/$name.part2.jax" ;;
