@@ -3,10 +3,6 @@
 // Windows NT family (and under Wine) they are restored.
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include "archive/archive_hooks.h"
 #include "extract/extract_driver.h"
 #include "extract/extract_prompts.h"
@@ -20,6 +16,11 @@
 #include "tests/extract/archive_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tools/jaxpack/ntfs_blocks.h"
+
+#ifdef _WIN32
+// Last: it declares a function named like the harness's FatalExit.
+#include <windows.h>
+#endif
 
 namespace {
 using namespace fixture;
@@ -116,6 +117,13 @@ class NtfsExtras : public testing::Test {
     reset_test_hooks();
     extract_prompts() = ExtractPrompts{};
     archive_hooks() = ArchiveHooks{};
+  }
+  // Wine keeps a stream as a file of its own beside the file, named
+  // "file:stream", which the standard library's folder walk cannot step
+  // over; the temporary folder's removal would loop on it.
+  void TearDown() override {
+    for (const char* stream : {"f.txt:extra", "f.txt:second:$DATA", "ro.txt:s", ".\\a:s"})
+      delete_file(at_dest(stream).c_str());
   }
 
   int install(const std::vector<uint8_t>& archive, bool restore_security = true) {
