@@ -307,9 +307,7 @@ TEST_F(NtfsExtras, DescriptorThatCannotBeSet) {
                              c.restore_security);
     const bool warned = platform::has_ntfs_extras() && c.code_with_extras == 1;
     EXPECT_EQ(code, platform::has_ntfs_extras() ? c.code_with_extras : 0) << c.what;
-    EXPECT_EQ(has_message(kMsgSecurityNotSet, at_dest("f.txt")) || has_message(kMsgSecurityNotSet, "f.txt"),
-              warned)
-        << c.what;
+    EXPECT_EQ(has_message(kMsgSecurityNotSet, "f.txt"), warned) << c.what;
     EXPECT_EQ(reported_messages().size(), warned ? 1u : 0u) << c.what;
     EXPECT_EQ(read_at_dest("g.txt"), "later files still come") << c.what;
   }
