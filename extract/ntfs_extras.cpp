@@ -34,8 +34,6 @@ void enable_privileges() {
   platform::enable_privilege("SeRestorePrivilege");
 }
 
-bool has_security_privilege() { return security_privilege; }
-
 void apply_ntfs_block(SfxOptions& options, ArchiveReader& reader, const char* name, const char16_t* wide) {
   if (!platform::has_ntfs_extras()) return;
   const ServiceBlock& block = reader.service_block;

@@ -27,5 +27,3 @@ void restore_stream(ArchiveReader& reader, const char* name, const char16_t* wid
 
 // Once per process: the privileges for setting system ACLs and owners.
 void enable_privileges();
-// Whether the system ACL privilege was granted.
-bool has_security_privilege();
