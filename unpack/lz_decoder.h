@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "unpack/filter_scheduler.h"
 #include "unpack/lz_input.h"
 #include "unpack/prefix_code_table.h"
 #include "unpack/unpack_io.h"
@@ -9,11 +10,13 @@
 // file (or one comment) over a 4 MB window. This header is the interface the
 // data channel and the extraction use.
 //
+// Filter records (main symbol 257) queue filters over blocks of the window;
+// the window flush runs them once their blocks are complete.
+//
 // Not yet decoded, and ending the file cleanly where they start (the bytes
 // decoded before are flushed, and the file's CRC check reports the damage):
-// PPM blocks (a table header with its top bit set) and filter records (main
-// symbol 257). Neither can be skipped while staying in step: a PPM block has
-// no length, and an unfiltered block would hand on wrong bytes as good ones.
+// PPM blocks (a table header with its top bit set). They cannot be skipped
+// while staying in step: a PPM block has no length.
 class LzDecoder {
  public:
   explicit LzDecoder(UnpackIO* io);
@@ -47,6 +50,15 @@ class LzDecoder {
   void remember_distance(uint32_t distance);
   uint32_t read_long_distance(BitCursor& in);
 
+  // Filter records: the LZ form after main symbol 257, and the PPM form
+  // after the escape character and 3, whose bytes are decoded characters.
+  // The PPM branch of the main loop calls
+  //   read_ppm_filter_record([&] { return ppm_decode_char(); })
+  // and ends the file when it returns false.
+  bool read_lz_filter_record();
+  template <typename NextChar>
+  bool read_ppm_filter_record(NextChar&& next_char);
+
   // code_table_loader.cpp
   bool end_of_block();
   bool load_code_tables();
@@ -54,6 +66,7 @@ class LzDecoder {
   // window_output.cpp
   void write_output(const uint8_t* data, uint32_t count);
   void flush_window();
+  void write_window_range(uint32_t from, uint32_t to);
 
   UnpackIO* io_;
   LzInput input_;
@@ -80,4 +93,36 @@ class LzDecoder {
   PrefixCodeTable low_distance_table_;
   PrefixCodeTable repeat_length_table_;
   PrefixCodeTable bit_length_table_;
+
+  FilterScheduler filters_;
 };
+
+// next_char returns the next character, 0 to 255, or -1 when the PPM stream
+// fails (which fails the record).
+template <typename NextChar>
+bool LzDecoder::read_ppm_filter_record(NextChar&& next_char) {
+  const int flags = next_char();
+  if (flags < 0) return false;
+  uint32_t size = (static_cast<uint32_t>(flags) & 7) + 1;
+  if (size == 7) {
+    const int c = next_char();
+    if (c < 0) return false;
+    size = static_cast<uint32_t>(c) + 7;
+  } else if (size == 8) {
+    const int high = next_char();
+    if (high < 0) return false;
+    const int low = next_char();
+    if (low < 0) return false;
+    size = static_cast<uint32_t>(high) * 256 + static_cast<uint32_t>(low);
+  }
+  uint8_t* bytes = filters_.begin_record(size);
+  for (uint32_t i = 0; i < size; i++) {
+    const int c = next_char();
+    if (c < 0) return false;
+    if (i < static_cast<uint32_t>(FilterScheduler::kRecordLimit)) bytes[i] = static_cast<uint8_t>(c);
+  }
+  const int32_t stored = size < static_cast<uint32_t>(FilterScheduler::kRecordLimit)
+                             ? static_cast<int32_t>(size)
+                             : FilterScheduler::kRecordLimit;
+  return filters_.parse_record(static_cast<uint32_t>(flags), stored, write_pos_, flush_pos_);
+}
