@@ -48,6 +48,12 @@ class FilterScheduler {
   // would run without its program or its global data.
   bool parse_record(uint32_t flags, int32_t stored, uint32_t write_pos, uint32_t flush_pos);
 
+  // The PPM form of a record: all its bytes are decoded characters, got
+  // from next_char (0 to 255, or -1 when the PPM stream fails, which fails
+  // the record).
+  template <typename NextChar>
+  bool read_ppm_record(NextChar&& next_char, uint32_t write_pos, uint32_t flush_pos);
+
   // Drops every program and every queued filter.
   void discard_filters();
 
@@ -78,3 +84,29 @@ class FilterScheduler {
   ByteBuffer code_;           // program code read out of a record
   FilterMachine machine_;
 };
+
+template <typename NextChar>
+bool FilterScheduler::read_ppm_record(NextChar&& next_char, uint32_t write_pos, uint32_t flush_pos) {
+  const int flags = next_char();
+  if (flags < 0) return false;
+  uint32_t size = (static_cast<uint32_t>(flags) & 7) + 1;
+  if (size == 7) {
+    const int c = next_char();
+    if (c < 0) return false;
+    size = static_cast<uint32_t>(c) + 7;
+  } else if (size == 8) {
+    const int high = next_char();
+    if (high < 0) return false;
+    const int low = next_char();
+    if (low < 0) return false;
+    size = static_cast<uint32_t>(high) * 256 + static_cast<uint32_t>(low);
+  }
+  uint8_t* bytes = begin_record(size);
+  for (uint32_t i = 0; i < size; i++) {
+    const int c = next_char();
+    if (c < 0) return false;
+    if (i < static_cast<uint32_t>(kRecordLimit)) bytes[i] = static_cast<uint8_t>(c);
+  }
+  const int32_t stored = size < static_cast<uint32_t>(kRecordLimit) ? static_cast<int32_t>(size) : kRecordLimit;
+  return parse_record(static_cast<uint32_t>(flags), stored, write_pos, flush_pos);
+}

@@ -97,32 +97,7 @@ class LzDecoder {
   FilterScheduler filters_;
 };
 
-// next_char returns the next character, 0 to 255, or -1 when the PPM stream
-// fails (which fails the record).
 template <typename NextChar>
 bool LzDecoder::read_ppm_filter_record(NextChar&& next_char) {
-  const int flags = next_char();
-  if (flags < 0) return false;
-  uint32_t size = (static_cast<uint32_t>(flags) & 7) + 1;
-  if (size == 7) {
-    const int c = next_char();
-    if (c < 0) return false;
-    size = static_cast<uint32_t>(c) + 7;
-  } else if (size == 8) {
-    const int high = next_char();
-    if (high < 0) return false;
-    const int low = next_char();
-    if (low < 0) return false;
-    size = static_cast<uint32_t>(high) * 256 + static_cast<uint32_t>(low);
-  }
-  uint8_t* bytes = filters_.begin_record(size);
-  for (uint32_t i = 0; i < size; i++) {
-    const int c = next_char();
-    if (c < 0) return false;
-    if (i < static_cast<uint32_t>(FilterScheduler::kRecordLimit)) bytes[i] = static_cast<uint8_t>(c);
-  }
-  const int32_t stored = size < static_cast<uint32_t>(FilterScheduler::kRecordLimit)
-                             ? static_cast<int32_t>(size)
-                             : FilterScheduler::kRecordLimit;
-  return filters_.parse_record(static_cast<uint32_t>(flags), stored, write_pos_, flush_pos_);
+  return filters_.read_ppm_record(next_char, write_pos_, flush_pos_);
 }
