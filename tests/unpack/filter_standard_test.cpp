@@ -238,7 +238,7 @@ struct MachineOutput {
 MachineOutput run_on_machine(FilterMachine& machine, FilterProgram& program, const Bytes& block, uint32_t r0,
                              uint32_t file_pos) {
   machine.ensure_memory();
-  std::memcpy(machine.memory(), block.data(), block.size());
+  if (!block.empty()) std::memcpy(machine.memory(), block.data(), block.size());
   const uint32_t length = static_cast<uint32_t>(block.size());
   const uint32_t regs[7] = {r0, 0, 0, kGlobalArea, length, 0, file_pos};
   uint8_t global[64] = {};
