@@ -26,6 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   static FilterMachine machine;
+  // Endless loops are the common case of random code; a short budget finds
+  // the same faults as the real one.
+  machine.instruction_budget = 200000;
   FilterProgram program;
   machine.ensure_memory();
   machine.parse_program(code, static_cast<int32_t>(size), program);

@@ -7,8 +7,10 @@
 //   2 flags n bytes...   a raw record: flags and n record bytes
 //   3 code flags off_hi off_lo len_hi len_lo which  a record for program
 //                        number code, the code (when new) one of the seven
-//                        standard stand-ins or the record-less rest of the
-//                        input as a program
+//                        standard stand-ins or of three small programs (an
+//                        increment of every byte, a halving of the output,
+//                        an output reaching past the memory); random code
+//                        is the business of the program fuzz target
 //   4 n                  n * 64 matches of 257 bytes (to reach the window end)
 // The decoder must stay in bounds and write no more than the size.
 #include <cstddef>
@@ -47,6 +49,13 @@ class FuzzIO : public UnpackIO {
   uint32_t sum_ = 0;
 };
 
+// Assembled with jaxpack's filter assembler.
+const std::vector<uint8_t> kPrograms[3] = {
+    {0x4c, 0x02, 0x00, 0x05, 0x19, 0x51, 0x00, 0x83, 0x15, 0x00, 0x05, 0x91, 0x01, 0x00, 0x80, 0x80},
+    {0x65, 0x62, 0x7c, 0x00, 0x0f, 0x00, 0x70, 0x04},
+    {0x28, 0x01, 0xf0, 0x00, 0x3c, 0x02, 0x03, 0x00, 0x03, 0xff, 0x00, 0x03, 0xe0, 0x00, 0x78, 0x03, 0x84, 0x04, 0x00},
+};
+
 const std::vector<uint8_t>& stand_in(int number) {
   static std::vector<uint8_t> programs[8];
   if (programs[number].empty()) programs[number] = standard_program_stand_in(number);
@@ -64,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   LzStreamBuilder s;
   s.tables();
-  while (at < size && s.out.size() < (size_t{6} << 20)) {
+  while (at < size && s.out.size() < LzStreamBuilder::kWindow + 0x20000) {
     switch (next() % 5) {
       case 0: {
         for (uint32_t n = next(); n > 0; n--) s.literal(static_cast<uint8_t>(next()));
@@ -95,21 +104,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (flags & 2) r.block_length = length;
         if (flags & 4) r.registers = {{0, next()}, {1, next()}};
         if (flags & 8) r.user_data = {1, 2, 3};
-        const uint32_t which = next() % 9;
+        const uint32_t which = next() % 11;
         if (which >= 1 && which <= 7) {
           r.code = stand_in(static_cast<int>(which));
-        } else if (which == 8) {
-          r.code.assign(data + at, data + size);
-          at = size;
-          uint8_t check = 0;
-          for (size_t i = 1; i < r.code.size(); i++) check ^= r.code[i];
-          if (!r.code.empty()) r.code[0] = check;
+        } else if (which >= 8) {
+          r.code = kPrograms[which - 8];
         }
         r.write_to(s);
         break;
       }
       default: {
-        for (uint32_t n = next() * 64; n > 0; n--) s.match(257, 1 + n % 1000);
+        for (uint32_t n = next() * 64; n > 0 && s.out.size() < LzStreamBuilder::kWindow + 0x20000; n--) {
+          s.match(257, 1 + n % 1000);
+        }
         break;
       }
     }

@@ -69,7 +69,7 @@ bool FilterMachine::run_program(FilterProgram& program) {
   const uint32_t count = static_cast<uint32_t>(program.instructions.length());
   uint8_t* const mem = memory_;
   uint32_t* const r = registers;
-  int32_t budget = kInstructionBudget;
+  int32_t budget = instruction_budget;
   uint32_t ip = 0;
 
   auto locate = [mem](const Operand& op) -> uint8_t* {

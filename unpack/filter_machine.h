@@ -48,6 +48,8 @@ class FilterMachine {
 
   uint32_t registers[8] = {};
   uint32_t flags = 0;
+  // The format's budget; only fuzz targets lower it, to keep runs short.
+  int32_t instruction_budget = kInstructionBudget;
 
  private:
   // False when the budget runs out.

@@ -52,9 +52,10 @@ class LzDecoder {
 
   // Filter records: the LZ form after main symbol 257, and the PPM form
   // after the escape character and 3, whose bytes are decoded characters.
-  // The PPM branch of the main loop calls
+  // The PPM branch of the main loop, with write_pos_ current, calls
   //   read_ppm_filter_record([&] { return ppm_decode_char(); })
-  // and ends the file when it returns false.
+  // and ends the file when it returns false. Both read the record with the
+  // window positions of the moment: the block start counts from write_pos_.
   bool read_lz_filter_record();
   template <typename NextChar>
   bool read_ppm_filter_record(NextChar&& next_char);
