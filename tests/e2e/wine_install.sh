@@ -137,8 +137,9 @@ for scheme in new old; do
   first="$name.part1.exe"
   switches=(-m0)
   scheme_size=$volume_size
-  # Packed, the tree is about 1 MB: smaller volumes for the same spread.
-  if [ $scheme = old ]; then first="$name.exe"; switches=(-m3 -s -vn); scheme_size=$((volume_size - 800000)); fi
+  # Packed, the tree shrinks to little more than random.bin (300 KB, which
+  # does not compress): volumes of 100 KB beside the module spread it.
+  if [ $scheme = old ]; then first="$name.exe"; switches=(-m3 -s -vn); scheme_size=$((volume_size - 948576)); fi
   if ! vsize=$scheme_size make_volumes "$name" "${switches[@]}" -- app; then
     bad "$name" "jaxpack failed: $(tail -3 "$work/$name.pack.log")"
     continue
