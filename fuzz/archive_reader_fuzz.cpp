@@ -3,7 +3,7 @@
 // and service block through the data channel into bounded memory. Each
 // input runs twice: without a password (encrypted headers then end the run
 // as a cancelled prompt does) and with a fixed one.
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -26,8 +26,14 @@ struct FuzzFatal {
 constexpr int kMaxBlocks = 2000;
 constexpr int64_t kMaxOutput = 1 << 20;
 
+// Each run gets a folder of its own: a volume switch looks for the next
+// volume beside the input, and must not find another run's input there.
 std::string input_path() {
-  static const std::string path = "/tmp/archive_reader_fuzz_" + std::to_string(getpid()) + ".jax";
+  static const std::string path = [] {
+    char folder[] = "/tmp/archive_reader_fuzz_XXXXXX";
+    const char* made = mkdtemp(folder);
+    return std::string(made != nullptr ? made : "/tmp") + "/input.jax";
+  }();
   return path;
 }
 
