@@ -98,7 +98,7 @@ if make_installer damaged -m0 -Tbaddatacrc -- app/readme.txt; then
   run_installer damaged
   if [ "$code" -ne 3 ]; then
     bad damaged "exit code $code, expected 3"
-  elif [ -e "$dest/app/readme.txt" ]; then
+  elif [ -e "$dest/readme.txt" ]; then
     bad damaged "the damaged file was left behind"
   else
     ok damaged
