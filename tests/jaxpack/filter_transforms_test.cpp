@@ -11,6 +11,7 @@
 
 #include "crypt/crc32.h"
 #include "tools/jaxpack/filter_programs.h"
+#include "tools/jaxpack/filter_selection.h"
 #include "tools/jaxpack/filter_transforms.h"
 
 namespace {
@@ -293,12 +294,23 @@ TEST(FilterTransforms, KnownBlocks) {
   }
 }
 
-TEST(FilterTransforms, BlocksAtTheLimitPassUnchanged) {
-  const Bytes big = code_bytes(0x3C000, 5);
-  EXPECT_EQ(jaxpack::forward_filter({StandardFilter::x86_call}, big.data(), big.size(), 0), big);
-  // Escapes that would push a block to the limit leave it as it is too.
-  const Bytes capitals(0xF000, 'Q');
-  EXPECT_EQ(jaxpack::forward_filter({StandardFilter::capital_escape}, capitals.data(), capitals.size(), 0), capitals);
+TEST(FilterTransforms, BlocksStayBelowTheLimitEvenWhenEscapesDoubleThem) {
+  const Bytes capitals(300000, 'Q');
+  jaxpack::FilterChoice choice;
+  choice.chain = {{StandardFilter::capital_escape}, {StandardFilter::byte_delta, 1}};
+  const jaxpack::FilteredFile f = jaxpack::apply_filters(choice, capitals.data(), capitals.size());
+  ASSERT_EQ(f.blocks.size() % 2, 0u);
+  Bytes out;
+  for (size_t i = 0; i < f.blocks.size(); i += 2) {
+    const jaxpack::LzFilterBlock& delta = f.blocks[i];
+    const jaxpack::LzFilterBlock& escape = f.blocks[i + 1];
+    ASSERT_EQ(delta.start, escape.start);
+    ASSERT_LT(delta.length, 0x1E000u);
+    const Bytes window(f.bytes.begin() + delta.start, f.bytes.begin() + delta.start + delta.length);
+    const Bytes undone = unfilter(escape.params, unfilter(delta.params, window, 0), 0);
+    out.insert(out.end(), undone.begin(), undone.end());
+  }
+  EXPECT_EQ(out, capitals);
 }
 
 TEST(FilterPrograms, HaveTheLengthCrcAndCheckByteTheModuleLooksFor) {

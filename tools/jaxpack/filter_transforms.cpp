@@ -217,8 +217,6 @@ bool filter_params_valid(const FilterParams& params) {
 
 std::vector<uint8_t> forward_filter(const FilterParams& params, const uint8_t* data, size_t size,
                                     uint32_t file_position) {
-  const uint32_t limit = filter_length_limit(params.kind);
-  if (size >= limit) return std::vector<uint8_t>(data, data + size);
   const uint32_t n = static_cast<uint32_t>(size);
   switch (params.kind) {
     case StandardFilter::x86_call:
@@ -235,11 +233,7 @@ std::vector<uint8_t> forward_filter(const FilterParams& params, const uint8_t* d
     case StandardFilter::byte_delta: return delta_forward(data, n, params.r0);
     case StandardFilter::rgb_image: return rgb_forward(data, n, params.r0, params.r1);
     case StandardFilter::audio_predict: return audio_forward(data, n, params.r0);
-    case StandardFilter::capital_escape: {
-      std::vector<uint8_t> out = capital_forward(data, n);
-      if (out.size() >= limit) return std::vector<uint8_t>(data, data + size);
-      return out;
-    }
+    case StandardFilter::capital_escape: return capital_forward(data, n);
   }
   return std::vector<uint8_t>(data, data + size);
 }

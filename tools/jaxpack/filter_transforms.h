@@ -38,9 +38,9 @@ uint32_t filter_length_limit(StandardFilter kind);
 bool filter_params_valid(const FilterParams& params);
 
 // The bytes the module's filter turns back into data[0 .. size), for a block
-// that starts at file_position in the unpacked file. Blocks at or above the
-// length limit come back unchanged (the module passes them through);
-// capital_escape may return more bytes than it was given.
+// that starts at file_position in the unpacked file; capital_escape may
+// return more bytes than it was given. A result at or above the length limit
+// is no block: the module would pass it through as it is.
 std::vector<uint8_t> forward_filter(const FilterParams& params, const uint8_t* data, size_t size,
                                     uint32_t file_position);
 
