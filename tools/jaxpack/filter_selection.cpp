@@ -96,22 +96,19 @@ bool has_code_filter(const std::vector<FilterParams>& chain) {
 
 // One block through the chain in the packing direction: stages[0] is the
 // data, stages[j + 1] what filter j makes of stages[j] (and so what the
-// module's filter j takes). False when a stage reaches its filter's limit.
+// module's filter j takes). When a stage reaches its filter's limit, returns
+// false and a smaller block length that would have kept it below.
 bool run_chain(const std::vector<FilterParams>& chain, const uint8_t* data, uint32_t n, uint32_t position,
-               std::vector<std::vector<uint8_t>>& stages, uint64_t& worst_excess) {
+               std::vector<std::vector<uint8_t>>& stages, uint32_t& shorter) {
   stages.assign(1, std::vector<uint8_t>(data, data + n));
-  bool fits = true;
-  worst_excess = 0;
+  shorter = n;
   for (const FilterParams& p : chain) {
     stages.push_back(forward_filter(p, stages.back().data(), stages.back().size(), position));
     const uint64_t limit = filter_length_limit(p.kind);
-    // The module takes the filter's output as this stage's input length.
-    if (stages.back().size() >= limit) {
-      fits = false;
-      worst_excess = std::max<uint64_t>(worst_excess, stages.back().size() - (limit - 1));
-    }
+    const uint64_t size = stages.back().size();
+    if (size >= limit) shorter = std::min<uint32_t>(shorter, static_cast<uint32_t>(n * (limit - 1) / size));
   }
-  return fits;
+  return shorter == n;
 }
 
 }  // namespace
@@ -161,11 +158,11 @@ FilteredFile apply_filters(const FilterChoice& choice, const uint8_t* data, size
     pos = range.begin;
     while (pos < range.end && !(code && pos >= kCodePositionLimit)) {
       uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(range.end - pos, max));
-      uint64_t excess = 0;
-      while (!run_chain(chain, data + pos, n, static_cast<uint32_t>(pos), stages, excess)) {
-        // Escapes made a stage too long: shrink by what it is over, and more.
-        const uint64_t cut = std::max<uint64_t>(excess + excess / 4, step);
-        n = n > cut ? static_cast<uint32_t>(n - cut) : 1;
+      uint32_t shorter = 0;
+      while (!run_chain(chain, data + pos, n, static_cast<uint32_t>(pos), stages, shorter)) {
+        // Escapes made a stage too long: shrink in proportion (escapes are
+        // not spread evenly, so a little more, and again if need be).
+        n = shorter > step + 64 ? shorter - 64 : 1;
         if (n > step) n -= n % step;
       }
       const uint32_t start = static_cast<uint32_t>(out.bytes.size());
