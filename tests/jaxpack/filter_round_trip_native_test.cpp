@@ -1,7 +1,7 @@
 // Filtered data packed by jaxpack and unpacked by the module's decoder:
 // every built-in filter, chains on one block, records placed far ahead of
-// their block, blocks across the window end, filtered output past the file
-// size, solid runs that reuse and discard programs.
+// their block, blocks across the window end, output past the file size,
+// solid runs that reuse and discard programs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -219,10 +219,11 @@ TEST(FilterRoundTrip, SolidRunReusesAndDiscardsPrograms) {
   }
 }
 
-TEST(FilterRoundTrip, FilteredOutputPastTheFileSizeIsWrittenWhole) {
+// The module cuts filtered output at the file's size like plain output, so
+// a file never grows past what its header says.
+TEST(FilterRoundTrip, OutputPastTheFileSizeIsCutFilteredOrNot) {
   const Bytes data = samples_like(50000, 9);
   const FilterParams delta{StandardFilter::byte_delta, 1};
-  // A filtered tail comes out whole; an unfiltered tail is cut at the size.
   const Planned filtered_tail = plan(data, {{10000, 40000}}, delta);
   const Planned plain_tail = plan(data, {{10000, 30000}}, delta);
   for (const Planned* p : {&filtered_tail, &plain_tail}) {
@@ -230,8 +231,7 @@ TEST(FilterRoundTrip, FilteredOutputPastTheFileSizeIsWrittenWhole) {
     const Bytes packed = encoder.encode(p->window.data(), p->window.size(), false, p->blocks);
     ModuleDecoder module;
     const Bytes out = module.decode(packed, 45000, false);
-    const size_t expected = p == &filtered_tail ? data.size() : 45000;
-    ASSERT_EQ(out.size(), expected);
+    ASSERT_EQ(out.size(), 45000u);
     EXPECT_TRUE(std::equal(out.begin(), out.end(), data.begin()));
   }
 }
