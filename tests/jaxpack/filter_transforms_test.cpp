@@ -201,9 +201,10 @@ Bytes ia64_bytes(size_t size, uint32_t seed) {
     for (int s = 0; s < 3; s++) {
       if (rng() % 4 == 0) continue;
       const int q = 41 * s + 5 + 37;
+      if (i + q / 8 + 4 > size) continue;
       uint32_t w = get32(out, static_cast<uint32_t>(i + q / 8));
       w = (w & ~(0xFu << (q & 7))) | (5u << (q & 7));
-      if (i + q / 8 + 4 <= size) put32(out, static_cast<uint32_t>(i + q / 8), w);
+      put32(out, static_cast<uint32_t>(i + q / 8), w);
     }
   }
   return out;
