@@ -213,7 +213,7 @@ std::string parse_filter_switch(const std::string& text, FilterChoice& choice) {
     p = {StandardFilter::audio_predict, numbers[0]};
   } else if (name == "rgb" && takes(1, 2)) {
     p = {StandardFilter::rgb_image, numbers[0] + 3, numbers.size() > 1 ? numbers[1] : 0};
-    if (p.r1 > 2) return "-mfrgb: the first red byte is at 0, 1 or 2";
+    if (p.r1 > 2) return "-mfrgb: the first pixel starts at 0, 1 or 2";
   } else if (name == "upcase" && takes(0, 0)) {
     p.kind = StandardFilter::capital_escape;
   } else {
