@@ -16,3 +16,4 @@ set(JAXPACK_LZ_SOURCES
   ${CMAKE_SOURCE_DIR}/tools/jaxpack/lz_match_finder.cpp
   ${CMAKE_SOURCE_DIR}/tools/jaxpack/lz_parser.cpp)
 set(JAXPACK_ENCRYPTION_SOURCES ${CMAKE_SOURCE_DIR}/tools/jaxpack/aes_encrypt.cpp)
+set(JAXPACK_FILTER_ASSEMBLER_SOURCES ${CMAKE_SOURCE_DIR}/tools/jaxpack/filter_assembler.cpp)
