@@ -7,6 +7,7 @@
 #include "extract/extract_hooks.h"
 #include "extract/extract_prompts.h"
 #include "extract/file_selection.h"
+#include "extract/ntfs_extras.h"
 #include "archive/archive_hooks.h"
 #include "archive/sfx_options.h"
 #include "platform/text.h"
@@ -113,7 +114,7 @@ bool ExtractDriver::extract_block(SfxOptions& options, ArchiveReader& reader, in
       return extract_file(options, reader);
     case kBlockService:
       if (last_extracted_) {
-        if (auto hook = extract_hooks().service_block) hook(options, reader, output_name_, output_wide_);
+        apply_ntfs_block(options, reader, output_name_, output_wide_);
       }
       break;
     case kBlockEnd:

@@ -131,6 +131,46 @@ else
   bad damaged "jaxpack failed"
 fi
 
+# NTFS extras (files stored without their folder): a stream beside a file (and beside a read-only one, which
+# keeps its attribute and time), and a security descriptor that Wine applies
+# (to the Unix mode: Everyone may write) or, with an unknown revision,
+# refuses with the warning and exit code 1. Wine keeps a stream as a file of
+# its own named "file:stream".
+sd='\x01\x00\x04\x80\x14\x00\x00\x00\x24\x00\x00\x00\x00\x00\x00\x00\x30\x00\x00\x00'
+sd+='\x01\x02\x00\x00\x00\x00\x00\x05\x20\x00\x00\x00\x20\x02\x00\x00'
+sd+='\x01\x01\x00\x00\x00\x00\x00\x05\x12\x00\x00\x00'
+sd+='\x02\x00\x1c\x00\x01\x00\x00\x00\x00\x00\x14\x00\xff\x01\x1f\x00'
+sd+='\x01\x01\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00'
+printf "$sd" >"$work/src/everyone.sd"
+printf '\x02'"${sd:4}" >"$work/src/refused.sd"
+printf 'stream content\n' >"$work/src/stream.txt"
+for sd_file in everyone refused; do
+  name="ntfs-$sd_file"
+  if ! make_installer "$name" -m0 -- app/readme.txt "-Tacl:$sd_file.sd" -Tstream::s=stream.txt app/locked.txt \
+       -Tstream::s=stream.txt; then
+    bad "$name" "jaxpack failed: $(tail -3 "$work/$name.pack.log")"
+    continue
+  fi
+  run_installer "$name"
+  expected=0
+  [ "$sd_file" = refused ] && expected=1
+  if [ "$code" -ne "$expected" ]; then
+    bad "$name" "exit code $code, expected $expected: $(tail -5 "$work/$name.run.log")"
+  elif [ "$(cat "$dest/readme.txt:s" 2>/dev/null)" != "stream content" ] ||
+       [ "$(cat "$dest/locked.txt:s" 2>/dev/null)" != "stream content" ]; then
+    bad "$name" "streams not restored: $(ls "$dest")"
+  elif stat -c %A "$dest/locked.txt" | grep -q w; then
+    bad "$name" "read-only attribute lost"
+  elif [ "$(stat -c %Y "$dest/locked.txt")" != "$(stat -c %Y "$src/locked.txt")" ]; then
+    bad "$name" "modification time of the read-only file changed"
+  elif [ "$sd_file" = everyone ] && [ "$(stat -c %a "$dest/readme.txt" | cut -c3)" != 7 ]; then
+    bad "$name" "descriptor not applied: mode $(stat -c %a "$dest/readme.txt")"
+  else
+    ok "$name"
+  fi
+  chmod -R u+w "$work/out-$name"
+done
+
 # A module with nothing appended: the archive cannot be opened.
 cp "$module" "$work/bare.exe"
 run_installer bare

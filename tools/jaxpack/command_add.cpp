@@ -18,6 +18,7 @@
 #include "tools/jaxpack/file_streams.h"
 #include "tools/jaxpack/installer_layout.h"
 #include "tools/jaxpack/lz_packer.h"
+#include "tools/jaxpack/ntfs_blocks.h"
 #include "tools/jaxpack/password_input.h"
 #include "tools/jaxpack/progress.h"
 #include "tools/jaxpack/source_tree.h"
@@ -46,6 +47,8 @@ class CountedSource : public DataSource {
 struct PlannedBlock {
   AddItem::Kind kind = AddItem::Kind::source;
   SourceEntry entry;  // source and raw_name
+  std::vector<uint8_t> ntfs_data;  // security and stream
+  std::u16string stream_name;
 };
 
 uint64_t file_size_or_zero(const std::string& path) {
@@ -63,11 +66,22 @@ bool plan_blocks(const CommandLine& command, std::vector<PlannedBlock>& plan, st
     if (item.kind == AddItem::Kind::source) {
       std::vector<SourceEntry> entries;
       if (!collect_sources(item.path, entries, error)) return false;
-      for (SourceEntry& entry : entries) plan.push_back({AddItem::Kind::source, std::move(entry)});
+      for (SourceEntry& entry : entries) {
+        PlannedBlock block;
+        block.entry = std::move(entry);
+        plan.push_back(std::move(block));
+      }
       continue;
     }
     PlannedBlock block;
     block.kind = item.kind;
+    if (item.kind == AddItem::Kind::security || item.kind == AddItem::Kind::stream) {
+      if (!read_whole_file(item.path, block.ntfs_data)) {
+        error = "cannot read " + item.path;
+        return false;
+      }
+      block.stream_name = from_utf8(item.archived_name);
+    }
     if (item.kind == AddItem::Kind::raw_name) {
       // The metadata comes from the file; only the name is taken verbatim.
       std::vector<SourceEntry> entries;
@@ -210,6 +224,14 @@ int run_add(const CommandLine& command) {
   bool unreadable = false;
   for (size_t i = 0; ok && i < plan.size(); i++) {
     const PlannedBlock& block = plan[i];
+    if (block.kind == AddItem::Kind::security) {
+      ok = add_security_block(writer, block.ntfs_data);
+      continue;
+    }
+    if (block.kind == AddItem::Kind::stream) {
+      ok = add_stream_block(writer, block.stream_name, block.ntfs_data);
+      continue;
+    }
     if (block.kind != AddItem::Kind::source && block.kind != AddItem::Kind::raw_name) {
       ok = add_test_block(writer, block.kind);
       continue;

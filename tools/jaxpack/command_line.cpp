@@ -1,5 +1,6 @@
 #include "tools/jaxpack/command_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,8 +79,15 @@ const char kTestUsageText[] =
     "  -rawname:<name>=<file>\n"
     "                 store <file> under <name> exactly as given (no checks, no\n"
     "                 separator conversion): for hostile-name tests\n"
-    "The blocks of -Toldversion, -Tav, -Trr, -Tunknown and -rawname go into the\n"
-    "archive where they stand among the files and folders.\n";
+    "  -Tacl:<file>   add an \"ACL\" block: the bytes of <file> as the security\n"
+    "                 descriptor of the file or folder before it\n"
+    "  -Tstream:<name>=<file>\n"
+    "                 add an \"STM\" block: an alternate stream of the file or\n"
+    "                 folder before it, named <name> (UTF-8, stored as given and\n"
+    "                 with its colon, e.g. :extra), the bytes of <file> its content;\n"
+    "                 not with -p alone, which would leave the content unencrypted\n"
+    "The blocks of -Toldversion, -Tav, -Trr, -Tunknown, -Tacl, -Tstream and\n"
+    "-rawname go into the archive where they stand among the files and folders.\n";
 
 int usage_error(const std::string& message) {
   std::fprintf(stderr, "jaxpack: %s\n(jaxpack --help for the usage)\n", message.c_str());
@@ -127,6 +135,22 @@ int parse_test_switch(const std::string& arg, CommandLine& command) {
     add(AddItem::Kind::recovery);
   } else if (what == "unknown") {
     add(AddItem::Kind::unknown_block);
+  } else if (starts_with(what, "acl:") && what.size() > 4) {
+    AddItem item;
+    item.kind = AddItem::Kind::security;
+    item.path = what.substr(4);
+    command.items.push_back(item);
+  } else if (starts_with(what, "stream:")) {
+    const std::string spec = what.substr(7);
+    const size_t equals = spec.rfind('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == spec.size()) {
+      return usage_error("-Tstream needs <name>=<file>");
+    }
+    AddItem item;
+    item.kind = AddItem::Kind::stream;
+    item.archived_name = spec.substr(0, equals);
+    item.path = spec.substr(equals + 1);
+    command.items.push_back(item);
   } else if (what == "large") {
     command.test_large_sizes = true;
   } else if (what == "baddatacrc") {
@@ -268,6 +292,11 @@ int parse_command_line(int argc, char** argv, CommandLine& command) {
     }
     if (command.test_zero_tail_end && !command.header_password.given) {
       return usage_error("-Tzerotail needs -hp");
+    }
+    const bool has_stream = std::any_of(command.items.begin(), command.items.end(),
+                                        [](const AddItem& item) { return item.kind == AddItem::Kind::stream; });
+    if (has_stream && command.password.given && !command.header_password.given) {
+      return usage_error("-Tstream with -p would store the stream unencrypted; use -hp");
     }
     if (!command.catalogue_file.empty() && command.module_file.empty()) {
       return usage_error("-cat needs -sfx<module>");

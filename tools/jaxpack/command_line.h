@@ -20,10 +20,10 @@ struct PasswordSwitch {
 // One thing "a" stores, in command-line order: a file or folder from disk,
 // a file under a verbatim stored name, or one of the test blocks.
 struct AddItem {
-  enum class Kind { source, raw_name, old_version, authenticity, recovery, unknown_block };
+  enum class Kind { source, raw_name, old_version, authenticity, recovery, unknown_block, security, stream };
   Kind kind = Kind::source;
-  std::string path;           // source and raw_name
-  std::string archived_name;  // raw_name: the bytes of the name field
+  std::string path;           // source and raw_name; security and stream: the data
+  std::string archived_name;  // raw_name: the bytes of the name field; stream: its name
 };
 
 struct CommandLine {
