@@ -107,6 +107,57 @@ else
   bad damaged "jaxpack failed"
 fi
 
+# Volume sets: the installer is the first volume, the module follows the set
+# next to itself. Volumes of the module's size plus 1 MB put numbers.txt
+# (4.7 MB) across three or more of them.
+volume_size=$(( $(stat -c %s "$module") + 1048576 ))
+# make_volumes <name> <jaxpack switches...> -- <inputs...>: the set
+# $work/<name>*, its installer named by the scheme.
+make_volumes() {
+  local name=$1
+  shift
+  local switches=()
+  while [ "$1" != "--" ]; do switches+=("$1"); shift; done
+  shift
+  rm -f "$work/$name".*
+  (cd "$work/src" && "$jaxpack" a "-v${vsize:-$volume_size}" -sfx"$module" "${switches[@]}" "$work/$name.exe" "$@") \
+    >"$work/$name.pack.log" 2>&1
+}
+# run_volume_installer <name> <first volume>: like run_installer, with the
+# module's debug output (where headless messages go) in the log.
+run_volume_installer() {
+  dest="$work/out-$1/dest"
+  mkdir -p "$dest"
+  (cd "$dest" && WINEDEBUG=-all,+debugstr "$root/scripts/wine-run" "$work/$2" -s) >"$work/$1.run.log" 2>&1
+  code=$?
+}
+
+for scheme in new old; do
+  name="volumes-$scheme"
+  first="$name.part1.exe"
+  switches=(-m0)
+  scheme_size=$volume_size
+  # Packed, the tree shrinks to little more than random.bin (300 KB, which
+  # does not compress): volumes of 100 KB beside the module spread it.
+  if [ $scheme = old ]; then first="$name.exe"; switches=(-m3 -s -vn); scheme_size=$((volume_size - 948576)); fi
+  if ! vsize=$scheme_size make_volumes "$name" "${switches[@]}" -- app; then
+    bad "$name" "jaxpack failed: $(tail -3 "$work/$name.pack.log")"
+    continue
+  fi
+  count=$(ls "$work/$name".* | grep -vc log)
+  run_volume_installer "$name" "$first"
+  if [ "$count" -lt 3 ]; then
+    bad "$name" "only $count volumes"
+  elif [ "$code" -ne 0 ]; then
+    bad "$name" "exit code $code: $(grep -a debugstr "$work/$name.run.log" | tail -3)"
+  elif ! same_tree "$dest"; then
+    bad "$name" "tree differs: $(head -5 "$work/diff.log")"
+  else
+    ok "$name ($count volumes)"
+  fi
+  chmod -R u+w "$work/out-$name"
+done
+
 # NTFS extras (files stored without their folder): a stream beside a file (and beside a read-only one, which
 # keeps its attribute and time), and a security descriptor that Wine applies
 # (to the Unix mode: Everyone may write) or, with an unknown revision,
@@ -145,6 +196,49 @@ for sd_file in everyone refused; do
     ok "$name"
   fi
   chmod -R u+w "$work/out-$name"
+done
+
+# A set renamed by hand to old-scheme names, a damaged first part and a
+# missing second volume, around numbers.txt.
+for change in oldnames damaged missing; do
+  name="volumes-$change"
+  if ! make_volumes "$name" -m0 -- app/readme.txt app/numbers.txt app/random.bin; then
+    bad "$name" "jaxpack failed: $(tail -3 "$work/$name.pack.log")"
+    continue
+  fi
+  first="$name.part1.exe"
+  expected=0
+  case $change in
+    oldnames)
+      v=2
+      while [ -f "$work/$name.part$v.jax" ]; do
+        mv "$work/$name.part$v.jax" "$work/$name.part1.j$(printf %02d $((v - 2)))"
+        v=$((v + 1))
+      done ;;
+    damaged)
+      expected=3
+      first_size=$(stat -c %s "$work/$first")
+      printf 'XXXX' | dd of="$work/$first" bs=1 seek=$((first_size - 5000)) conv=notrunc 2>/dev/null ;;
+    missing)
+      expected=1
+      rm "$work/$name.part2.jax" ;;
+  esac
+  run_volume_installer "$name" "$first"
+  if [ "$code" -ne $expected ]; then
+    bad "$name" "exit code $code, expected $expected: $(grep -a debugstr "$work/$name.run.log" | tail -3)"
+  elif [ ! -f "$dest/readme.txt" ]; then
+    bad "$name" "the file before the set's split was not extracted"
+  elif [ $expected -ne 0 ] && [ -e "$dest/numbers.txt" ]; then
+    bad "$name" "a damaged or partial numbers.txt was left behind"
+  elif [ $change = damaged ] && ! grep -aq "Packed data CRC failed in numbers.txt" "$work/$name.run.log"; then
+    bad "$name" "no packed data CRC message: $(grep -a debugstr "$work/$name.run.log" | tail -3)"
+  elif [ $change = damaged ] && ! cmp -s "$dest/random.bin" "$src/random.bin"; then
+    bad "$name" "the file after the damaged one was not extracted"
+  elif [ $change = oldnames ] && ! cmp -s "$dest/numbers.txt" "$src/numbers.txt"; then
+    bad "$name" "numbers.txt differs"
+  else
+    ok "$name"
+  fi
 done
 
 # A module with nothing appended: the archive cannot be opened.

@@ -43,11 +43,16 @@ struct CommandLine {
   PasswordSwitch header_password;  // -hp: headers and data
   std::optional<unsigned> encryption_version;  // -ev
 
+  // -v<size>: volumes of at most this many bytes; -vn: old naming.
+  std::optional<uint64_t> volume_size;
+  bool old_volume_naming = false;
+
   // Test damage and forms (see --help-test).
   bool test_large_sizes = false;
   bool test_bad_data_crc = false;
   bool test_bad_header_crc = false;
   bool test_zero_tail_end = false;
+  bool test_bad_part_crc = false;
 
   bool show_help = false;
   bool show_test_help = false;
