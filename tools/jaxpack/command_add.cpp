@@ -172,7 +172,7 @@ int run_add(const CommandLine& command) {
   if (const int code = make_encryption(command, options, encryption)) return code;
   std::unique_ptr<LzPacker> packer;
   if (command.method_level > 0) {
-    packer = std::make_unique<LzPacker>(command.method_level);
+    packer = std::make_unique<LzPacker>(command.method_level, command.filters);
     options.packer = packer.get();
     if (command.encryption_version && *command.encryption_version >= 36) options.packed_unpack_version = 36;
   }

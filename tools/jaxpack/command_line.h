@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/jaxpack/archive_writer.h"
+#include "tools/jaxpack/filter_selection.h"
 
 namespace jaxpack {
 
@@ -33,6 +34,8 @@ struct CommandLine {
 
   // Compression: 0 stores; 1..5 are the compression levels.
   int method_level = 0;
+  FilterChoice filters;  // -mf
+  bool filters_given = false;
   ArchiveOptions options;
   std::string comment_file;
   bool comment_utf16 = false;  // -cu
