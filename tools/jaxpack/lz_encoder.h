@@ -21,6 +21,8 @@ inline uint8_t lz_method_byte(int level) { return static_cast<uint8_t>(0x30 + (l
 
 class LzEncoderState;
 
+enum class LzPartEnd { none, end_of_file, switch_kind };
+
 // Packs files one at a time. The encoder mirrors the decoder's state exactly
 // (window, recent distances, last match, low-offset state, previous table
 // lengths), so a file packed with solid_continue = true must be unpacked with
@@ -37,6 +39,17 @@ class LzEncoder {
   // end-of-file code, so the decoder stops without relying on the size.
   // solid_continue = false starts from a fresh window and fresh tables.
   std::vector<uint8_t> encode(const uint8_t* data, size_t size, bool solid_continue);
+
+  // A file of LZ parts and parts of another block kind (PPM): begin_file,
+  // then the parts in order. encode_part codes its bytes as LZ blocks and
+  // ends with `end`: the end-of-file code, or (switch_kind) the end-of-block
+  // code that makes the decoder read a byte-aligned block header next; a
+  // switch with no bytes writes that code only when the decoder is in an LZ
+  // block. skip takes bytes another block kind codes: they are window
+  // history for later matches, and the decoder has no LZ tables after them.
+  void begin_file(bool solid_continue);
+  std::vector<uint8_t> encode_part(const uint8_t* data, size_t size, LzPartEnd end);
+  void skip(const uint8_t* data, size_t size);
 
  private:
   std::unique_ptr<LzEncoderState> state_;
