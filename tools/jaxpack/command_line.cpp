@@ -25,7 +25,7 @@ const char kUsageText[] =
     "  -m1 .. -m5   pack the files: -m1 fastest .. -m5 smallest; -m5 packs text\n"
     "               with PPM where a sample of it packs smaller that way\n"
     "  -mc[order][:MB]  pack everything with PPM (best for text; unpacks slower).\n"
-    "               order 2 to 16, or 19 to 64 in steps of 3 (default 6); model\n"
+    "               order 2 to 16, or 19 to 64 in steps of 3 (default 10); model\n"
     "               memory 1 to 256 MB (default 32): the installer needs as much\n"
     "  -mc-         never PPM\n"
     "  -s           solid archive\n"

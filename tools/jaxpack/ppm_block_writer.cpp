@@ -25,7 +25,7 @@ constexpr uint8_t kFlagNewModel = 0x20;
 // A match code is six model symbols and a run code three, and after either
 // the model predicts from a context that has not seen the copied bytes; the
 // model itself does well on repeats, so only long copies pay.
-constexpr uint32_t kMinMatch = 64;
+constexpr uint32_t kMinMatch = 96;
 constexpr uint32_t kMinRun = 48;
 // The unpacker flushes its window when fewer than 260 bytes are free before
 // the flush point and a copy may not overrun unflushed bytes, so no copy

@@ -11,7 +11,7 @@ namespace jaxpack {
 // Model parameters of the PPM blocks jaxpack writes.
 struct PpmSettings {
   // 2 to 16, or 19 to 64 in steps of 3: what the block header can express.
-  int order = 6;
+  int order = 10;
   // The model's arena, 1 to 256 MB. The unpacker allocates the same.
   int memory_mb = 32;
 };

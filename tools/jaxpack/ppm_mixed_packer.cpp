@@ -9,6 +9,9 @@ namespace {
 // Enough of a part to see which kind suits it, little enough that judging
 // costs a fraction of packing.
 constexpr size_t kSampleBytes = 64 * 1024;
+// Below this a sample says little, and a switch back to LZ costs a table
+// set: a small part keeps the kind of the part before it.
+constexpr size_t kSmallPart = 16 * 1024;
 
 }  // namespace
 
@@ -22,6 +25,7 @@ MixedPacker::MixedPacker(const MixedPackerOptions& options)
 bool MixedPacker::part_is_ppm(size_t index, const uint8_t* data, size_t size) {
   if (!options_.forced_kinds.empty()) return options_.forced_kinds[index % options_.forced_kinds.size()];
   if (options_.ppm != PpmUse::automatic) return options_.ppm == PpmUse::always;
+  if (size < kSmallPart && previous_kind_ >= 0) return previous_kind_ == 1;
   const size_t n = std::min(size, kSampleBytes);
   const size_t lz_size = sample_lz_.encode(data, n, false).size();
   std::vector<uint8_t> ppm_out;
@@ -37,8 +41,10 @@ std::vector<uint8_t> MixedPacker::pack(const uint8_t* data, size_t size, bool co
   const size_t part = std::max<size_t>(options_.part_bytes, 1);
   std::vector<bool>& kinds = kinds_;
   kinds.clear();
+  if (!continue_solid) previous_kind_ = -1;
   for (size_t at = 0, i = 0; at < size || (size == 0 && i == 0); at += part, i++) {
     kinds.push_back(part_is_ppm(i, data + at, std::min(part, size - at)));
+    previous_kind_ = kinds.back() ? 1 : 0;
   }
   std::vector<uint8_t> out;
   size_t at = 0;

@@ -46,6 +46,7 @@ class MixedPacker : public DataPacker {
   LzEncoder sample_lz_;
   PpmBlockWriter sample_ppm_;
   std::vector<bool> kinds_;
+  int previous_kind_ = -1;  // of the last part packed in this solid run: 1 PPM, 0 LZ
 };
 
 }  // namespace jaxpack
