@@ -44,6 +44,32 @@ void LzDecoder::reset_non_solid() {
   write_pos_ = 0;
   flush_pos_ = 0;
   ppm_escape_ = 2;
+  filters_.discard_filters();
+}
+
+// Bytes past FilterScheduler::kRecordLimit are read to stay in step with the
+// stream and dropped.
+bool LzDecoder::read_lz_filter_record() {
+  BitReader& in = input_.reader;
+  const uint32_t flags = in.read_bits(8);
+  uint32_t size = (flags & 7) + 1;
+  if (size == 7) {
+    size = in.read_bits(8) + 7;
+  } else if (size == 8) {
+    size = in.read_bits(16);
+  }
+  uint8_t* bytes = filters_.begin_record(size);
+  for (uint32_t i = 0; i < size; i++) {
+    // The last byte may come from past the end of the data; any other
+    // failed refill means the record is cut short.
+    if (in.byte_pos >= input_.input_end - 1 && !input_.fill() && i + 1 != size) return false;
+    const uint8_t b = static_cast<uint8_t>(in.read_bits(8));
+    if (i < static_cast<uint32_t>(FilterScheduler::kRecordLimit)) bytes[i] = b;
+  }
+  const int32_t stored = size < static_cast<uint32_t>(FilterScheduler::kRecordLimit)
+                             ? static_cast<int32_t>(size)
+                             : FilterScheduler::kRecordLimit;
+  return filters_.parse_record(flags, stored, write_pos_, flush_pos_);
 }
 
 void LzDecoder::decode_file(int method, bool solid) {
@@ -171,10 +197,13 @@ void LzDecoder::decode_lz_blocks() {
       in = reader.cursor();
       refill_mark = input_.refill_mark;
       continue;
-    } else {
+    } else {  // 257
       reader.set_cursor(in);
       write_pos_ = wp;
-      break;  // 257, a filter record: see the class comment
+      if (!read_lz_filter_record()) break;
+      in = reader.cursor();
+      refill_mark = input_.refill_mark;
+      continue;
     }
     wp = copy_match(window, wp, length, distance);
   }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "unpack/filter_scheduler.h"
 #include "unpack/lz_input.h"
 #include "unpack/prefix_code_table.h"
 #include "unpack/unpack_io.h"
@@ -9,11 +10,13 @@
 // file (or one comment) over a 4 MB window. This header is the interface the
 // data channel and the extraction use.
 //
+// Filter records (main symbol 257) queue filters over blocks of the window;
+// the window flush runs them once their blocks are complete.
+//
 // Not yet decoded, and ending the file cleanly where they start (the bytes
 // decoded before are flushed, and the file's CRC check reports the damage):
-// PPM blocks (a table header with its top bit set) and filter records (main
-// symbol 257). Neither can be skipped while staying in step: a PPM block has
-// no length, and an unfiltered block would hand on wrong bytes as good ones.
+// PPM blocks (a table header with its top bit set). They cannot be skipped
+// while staying in step: a PPM block has no length.
 class LzDecoder {
  public:
   explicit LzDecoder(UnpackIO* io);
@@ -47,6 +50,16 @@ class LzDecoder {
   void remember_distance(uint32_t distance);
   uint32_t read_long_distance(BitCursor& in);
 
+  // Filter records: the LZ form after main symbol 257, and the PPM form
+  // after the escape character and 3, whose bytes are decoded characters.
+  // The PPM branch of the main loop, with write_pos_ current, calls
+  //   read_ppm_filter_record([&] { return ppm_decode_char(); })
+  // and ends the file when it returns false. Both read the record with the
+  // window positions of the moment: the block start counts from write_pos_.
+  bool read_lz_filter_record();
+  template <typename NextChar>
+  bool read_ppm_filter_record(NextChar&& next_char);
+
   // code_table_loader.cpp
   bool end_of_block();
   bool load_code_tables();
@@ -54,6 +67,7 @@ class LzDecoder {
   // window_output.cpp
   void write_output(const uint8_t* data, uint32_t count);
   void flush_window();
+  void write_window_range(uint32_t from, uint32_t to);
 
   UnpackIO* io_;
   LzInput input_;
@@ -80,4 +94,11 @@ class LzDecoder {
   PrefixCodeTable low_distance_table_;
   PrefixCodeTable repeat_length_table_;
   PrefixCodeTable bit_length_table_;
+
+  FilterScheduler filters_;
 };
+
+template <typename NextChar>
+bool LzDecoder::read_ppm_filter_record(NextChar&& next_char) {
+  return filters_.read_ppm_record(next_char, write_pos_, flush_pos_);
+}

@@ -18,6 +18,8 @@ int ppm_decode_symbol(PpmModel& m, Coder& coder) {
   if (ns != 1) {
     uint32_t st = m.stats(ctx);
     if (!m.is_sound(st)) return -1;
+    // The symbols are usually not in cache; fetch them during the division.
+    __builtin_prefetch(m.at(st));
     const uint32_t total = m.summ_freq(ctx);
     const uint32_t count = coder.get_count(total);
     if (count >= total) return -1;
@@ -64,27 +66,33 @@ int ppm_decode_symbol(PpmModel& m, Coder& coder) {
     const uint32_t diff = n - m.num_masked;
     uint32_t escape;
     PpmModel::SeeContext* see = m.see_context(diff, &escape);
-    uint32_t st = m.stats(c);
-    if (!m.is_sound(st)) return -1;
-    uint32_t unmasked[256];
-    uint32_t found = 0;
+    const uint32_t first = m.stats(c);
+    if (!m.is_sound(first)) return -1;
+    // The unmasked symbols in array order, summed without branches; the
+    // search for the coded one runs only when a symbol comes.
+    const uint8_t* const states = m.at(first);
+    const uint8_t stamp = static_cast<uint8_t>(m.esc_count);
     uint32_t sum = 0;
-    for (uint32_t k = 0; k < n && found < diff; k++, st += S) {
-      if (m.masked(m.symbol(st))) continue;
-      unmasked[found++] = st;
-      sum += m.freq(st);
+    for (uint32_t k = 0; k < n; k++) {
+      const uint8_t* st = states + k * S;
+      sum += st[1] & (0u - static_cast<uint32_t>(m.char_mask[st[0]] != stamp));
     }
-    if (found < diff) return -1;
     const uint32_t total = sum + escape;
     const uint32_t count = coder.get_count(total);
     if (count >= total) return -1;
     if (count < sum) {
       uint32_t k = 0;
-      uint32_t high = m.freq(unmasked[0]);
-      while (high <= count) high += m.freq(unmasked[++k]);
-      coder.decode(high - m.freq(unmasked[k]), high);
+      uint32_t high = 0;
+      uint32_t f;
+      for (;; k++) {
+        const uint8_t* st = states + k * S;
+        f = st[1] & (0u - static_cast<uint32_t>(m.char_mask[st[0]] != stamp));
+        high += f;
+        if (high > count) break;
+      }
+      coder.decode(high - f, high);
       see->update();
-      m.update2(unmasked[k]);
+      m.update2(first + k * S);
     } else {
       coder.decode(sum, total);
       m.escape_masked(see, total);

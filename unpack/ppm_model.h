@@ -40,6 +40,9 @@ class PpmModel {
   static constexpr int kTotalBits = kIntervalBits + kPeriodBits;  // 14
   static constexpr uint32_t kInterval = 1u << kIntervalBits;
   static constexpr uint32_t kBinScale = 1u << kTotalBits;
+  // The escape frequency a binary context passes on when it grows, by its
+  // escape probability / 1024.
+  static constexpr uint8_t kExpEscape[16] = {25, 14, 9, 7, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2};
 
   // Secondary escape estimation: an adaptive mean of escape frequencies.
   struct SeeContext {
@@ -174,3 +177,123 @@ class PpmModel {
 
   uint8_t* base_ = nullptr;  // arena.base(), cached by restart()
 };
+
+// The steps run for every symbol, inline in the coding loops.
+
+inline uint16_t& PpmModel::bin_summ() {
+  const uint32_t st = one_state(min_context);
+  hi_bits_flag = hb_to_flag[symbol(found_state)];
+  // The masks only keep a damaged model inside the table.
+  const uint32_t row = (freq(st) - 1) & 127;
+  const uint32_t column = prev_success + ns_to_bs_index[(num_stats(suffix(min_context)) - 1) & 255] + hi_bits_flag +
+                          2 * hb_to_flag[symbol(st)] + ((static_cast<uint32_t>(run_length) >> 26) & 0x20);
+  return bin_summ_table[row][column];
+}
+
+inline void PpmModel::update_bin(uint16_t& bs) {
+  const uint32_t st = one_state(min_context);
+  found_state = st;
+  set_freq(st, freq(st) + (freq(st) < 128));
+  bs = static_cast<uint16_t>(bs + kInterval - ((bs + 32u) >> 7));
+  prev_success = 1;
+  run_length++;
+}
+
+inline void PpmModel::escape_bin(uint16_t& bs) {
+  bs = static_cast<uint16_t>(bs - ((bs + 32u) >> 7));
+  init_esc = kExpEscape[bs >> 10];
+  num_masked = 1;
+  char_mask[symbol(one_state(min_context))] = static_cast<uint8_t>(esc_count);
+  prev_success = 0;
+  found_state = 0;
+}
+
+inline void PpmModel::update1_0(uint32_t st) {
+  const uint32_t ctx = min_context;
+  prev_success = 2 * freq(st) > summ_freq(ctx);
+  run_length += static_cast<int>(prev_success);
+  found_state = st;
+  set_freq(st, freq(st) + 4);
+  set_summ_freq(ctx, summ_freq(ctx) + 4);
+  if (freq(st) > kMaxFreq) rescale();
+}
+
+inline void PpmModel::update1(uint32_t st) {
+  const uint32_t ctx = min_context;
+  prev_success = 0;
+  found_state = st;
+  set_freq(st, freq(st) + 4);
+  set_summ_freq(ctx, summ_freq(ctx) + 4);
+  // Only a symbol that overtakes its neighbour can have passed the limit
+  // (the published model checks no other).
+  if (freq(st) > freq(st - kStateSize)) {
+    swap_states(st, st - kStateSize);
+    found_state = st - kStateSize;
+    if (freq(found_state) > kMaxFreq) rescale();
+  }
+}
+
+inline void PpmModel::escape_first() {
+  prev_success = 0;
+  hi_bits_flag = hb_to_flag[symbol(found_state)];
+  const uint32_t ctx = min_context;
+  const uint32_t n = num_stats(ctx);
+  uint32_t st = stats(ctx);
+  for (uint32_t i = 0; i < n; i++, st += kStateSize) char_mask[base_[st]] = static_cast<uint8_t>(esc_count);
+  num_masked = n;
+  found_state = 0;
+}
+
+inline bool PpmModel::leave_context() {
+  do {
+    order_fall++;
+    min_context = suffix(min_context);
+    if (!is_sound(min_context)) return false;
+  } while (num_stats(min_context) == num_masked);
+  return true;
+}
+
+inline PpmModel::SeeContext* PpmModel::see_context(uint32_t diff, uint32_t* escape_freq) {
+  const uint32_t ctx = min_context;
+  const uint32_t n = num_stats(ctx);
+  if (n == 256) {
+    *escape_freq = 1;
+    return &dummy_see;
+  }
+  const int suffix_more = static_cast<int>(num_stats(suffix(ctx))) - static_cast<int>(n);
+  SeeContext* s = &see[ns_to_index[(diff - 1) & 255]][(static_cast<int>(diff) < suffix_more) +
+                                                       2 * (summ_freq(ctx) < 11 * n) + 4 * (num_masked > diff) +
+                                                       hi_bits_flag];
+  *escape_freq = s->get_mean();
+  return s;
+}
+
+inline void PpmModel::update2(uint32_t st) {
+  const uint32_t ctx = min_context;
+  found_state = st;
+  set_freq(st, freq(st) + 4);
+  set_summ_freq(ctx, summ_freq(ctx) + 4);
+  if (freq(st) > kMaxFreq) rescale();
+  esc_count = (esc_count + 1) & 0xFF;
+  run_length = init_rl;
+}
+
+inline void PpmModel::escape_masked(SeeContext* s, uint32_t total) {
+  const uint32_t ctx = min_context;
+  const uint32_t n = num_stats(ctx);
+  uint32_t st = stats(ctx);
+  // Symbols masked before keep their mark; marking them again changes nothing.
+  for (uint32_t i = 0; i < n; i++, st += kStateSize) char_mask[base_[st]] = static_cast<uint8_t>(esc_count);
+  s->summ = static_cast<uint16_t>(s->summ + total);
+  num_masked = n;
+}
+
+inline void PpmModel::next_context() {
+  const uint32_t next = successor(found_state);
+  if (order_fall == 0 && next > arena.text) {
+    min_context = max_context = next;
+  } else {
+    update_model();
+    if (esc_count == 0) clear_mask();
+  }
+}

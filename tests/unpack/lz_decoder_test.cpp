@@ -225,7 +225,7 @@ TEST(LzDecoder, DamagedAndUnsupportedStreamsEndCleanly) {
          b.resize(b.size() / 2);
          return b;
        }, kAny},
-      {"a filter record ends the file after the bytes before it", [] {
+      {"a filter record without its program code ends the file after the bytes before it", [] {
          LzStreamBuilder s;
          s.tables();
          for (char c : std::string("kept")) s.literal(c);

@@ -18,3 +18,4 @@ set(JAXPACK_PPM_SOURCES
   ${CMAKE_SOURCE_DIR}/tools/jaxpack/ppm_block_writer.cpp
   ${CMAKE_SOURCE_DIR}/tools/jaxpack/ppm_mixed_packer.cpp
   ${CMAKE_SOURCE_DIR}/tools/jaxpack/ppm_symbol_encoder.cpp)
+set(JAXPACK_FILTER_ASSEMBLER_SOURCES ${CMAKE_SOURCE_DIR}/tools/jaxpack/filter_assembler.cpp)

@@ -1,0 +1,281 @@
+// PPM decoding speed on two kinds of installer content, C/C++ headers as
+// text and 32-bit Windows DLLs as x86 code, at order 6 with a 64 MiB arena:
+// our decoder against the C core of the system's python3-ppmd (the same
+// model with another range coder) on the same content, order and memory.
+// Also the packed sizes against xz -6. Each set is capped at kSetCap bytes.
+// MB = 10^6 bytes, thread CPU time, best of kRounds, contenders take turns.
+//
+// The anchor is driven from C through its extension module's exported
+// functions, as a black box: we declare our own prototypes and give it
+// opaque, generously sized and aligned buffers for its model and its range
+// decoder. The calling convention, as found by calling it:
+//   void Ppmd7_Construct(model*);
+//   int  Ppmd7_Alloc(model*, uint32_t bytes, const Allocator*);  nonzero: ok
+//   void Ppmd7_Init(model*, unsigned order);
+//   void Ppmd7_Free(model*, const Allocator*);
+//   int  Ppmd7z_RangeDec_Init(decoder*);                          nonzero: ok
+//   int  Ppmd7_DecodeSymbol(model*, decoder*);                   byte, or < 0
+// where Allocator is {void* (*alloc)(const void*, size_t); void (*free)(const
+// void*, void*)}, the decoder state holds two 32-bit words and then, at byte
+// 8, a pointer to the byte source, and the byte source is a struct whose
+// first member is uint8_t (*read)(const void* self). The module needs the
+// Python runtime's symbols, so that library is loaded globally first.
+// The anchor's input is made by python3-ppmd's own encoder.
+#include <dlfcn.h>
+#include <unistd.h>
+#include <lzma.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "crypt/crc32.h"
+#include "unpack/lz_input.h"
+#include "unpack/ppm_decoder.h"
+
+#include "tests/unpack/ppm_test_encoder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kSetCap = size_t{8} << 20;
+constexpr int kRounds = 3;
+constexpr int kOrder = 6;
+constexpr uint32_t kMemoryMiB = 64;
+
+bool has_extension(const fs::path& p, std::initializer_list<const char*> extensions) {
+  const std::string e = p.extension().string();
+  for (const char* x : extensions) {
+    if (e == x) return true;
+  }
+  return false;
+}
+
+// Regular files (no symbolic links) under root, in path order, concatenated
+// up to the cap.
+template <typename Accept>
+std::vector<uint8_t> gather(const fs::path& root, bool recursive, Accept accept) {
+  std::vector<fs::path> paths;
+  std::error_code ec;
+  auto consider = [&](const fs::directory_entry& entry) {
+    if (entry.is_symlink(ec) || !entry.is_regular_file(ec)) return;
+    if (accept(entry.path())) paths.push_back(entry.path());
+  };
+  if (recursive) {
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      consider(*it);
+    }
+  } else {
+    for (const auto& entry : fs::directory_iterator(root, ec)) consider(entry);
+  }
+  std::sort(paths.begin(), paths.end());
+  std::vector<uint8_t> data;
+  for (const fs::path& p : paths) {
+    if (data.size() >= kSetCap) break;
+    std::ifstream f(p, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    data.insert(data.end(), bytes.begin(), bytes.end());
+  }
+  if (data.size() > kSetCap) data.resize(kSetCap);
+  return data;
+}
+
+// --- the anchor ---
+
+struct AnchorAllocator {
+  void* (*alloc)(const void*, size_t);
+  void (*free)(const void*, void*);
+};
+
+struct AnchorByteSource {
+  uint8_t (*read)(const void* self);
+  const uint8_t* cur;
+  const uint8_t* end;
+};
+
+uint8_t anchor_read(const void* self) {
+  auto* s = static_cast<AnchorByteSource*>(const_cast<void*>(self));
+  return s->cur < s->end ? *s->cur++ : 0;
+}
+void* anchor_alloc(const void*, size_t size) { return std::malloc(size); }
+void anchor_free(const void*, void* block) { std::free(block); }
+
+class Anchor {
+ public:
+  bool load() {
+    if (!dlopen("libpython3.11.so.1.0", RTLD_NOW | RTLD_GLOBAL)) return false;
+    void* m = dlopen("/usr/lib/python3/dist-packages/_ppmd.abi3.so", RTLD_NOW);
+    if (!m) return false;
+    construct_ = reinterpret_cast<void (*)(void*)>(dlsym(m, "Ppmd7_Construct"));
+    alloc_ = reinterpret_cast<int (*)(void*, uint32_t, const AnchorAllocator*)>(dlsym(m, "Ppmd7_Alloc"));
+    init_ = reinterpret_cast<void (*)(void*, unsigned)>(dlsym(m, "Ppmd7_Init"));
+    free_ = reinterpret_cast<void (*)(void*, const AnchorAllocator*)>(dlsym(m, "Ppmd7_Free"));
+    decoder_init_ = reinterpret_cast<int (*)(void*)>(dlsym(m, "Ppmd7z_RangeDec_Init"));
+    decode_ = reinterpret_cast<int (*)(void*, void*)>(dlsym(m, "Ppmd7_DecodeSymbol"));
+    return construct_ && alloc_ && init_ && free_ && decoder_init_ && decode_;
+  }
+
+  bool decode(const std::vector<uint8_t>& packed, std::vector<uint8_t>& out) {
+    alignas(64) static uint8_t model[64 * 1024];
+    alignas(64) static uint8_t decoder[4096];
+    const AnchorAllocator allocator{anchor_alloc, anchor_free};
+    construct_(model);
+    if (!alloc_(model, kMemoryMiB << 20, &allocator)) return false;
+    init_(model, kOrder);
+    AnchorByteSource source{anchor_read, packed.data(), packed.data() + packed.size()};
+    std::memset(decoder, 0, sizeof decoder);
+    AnchorByteSource* source_ptr = &source;
+    std::memcpy(decoder + 8, &source_ptr, sizeof source_ptr);
+    bool ok = decoder_init_(decoder) != 0;
+    for (size_t i = 0; ok && i < out.size(); i++) {
+      const int c = decode_(model, decoder);
+      if (c < 0) ok = false;
+      out[i] = static_cast<uint8_t>(c);
+    }
+    free_(model, &allocator);
+    return ok;
+  }
+
+ private:
+  void (*construct_)(void*) = nullptr;
+  int (*alloc_)(void*, uint32_t, const AnchorAllocator*) = nullptr;
+  void (*init_)(void*, unsigned) = nullptr;
+  void (*free_)(void*, const AnchorAllocator*) = nullptr;
+  int (*decoder_init_)(void*) = nullptr;
+  int (*decode_)(void*, void*) = nullptr;
+};
+
+std::vector<uint8_t> anchor_encode(const std::vector<uint8_t>& data) {
+  const fs::path dir = fs::temp_directory_path() / ("ppm_bench_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string in = (dir / "in").string();
+  const std::string out = (dir / "out").string();
+  std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
+                                            static_cast<std::streamsize>(data.size()));
+  const std::string command = "/usr/bin/python3 -c \"import ppmd,sys\n"
+                              "d=open(sys.argv[1],'rb').read()\n"
+                              "f=open(sys.argv[2],'wb')\n"
+                              "e=ppmd.Ppmd7Encoder(f," +
+                              std::to_string(kOrder) + "," + std::to_string(kMemoryMiB << 20) +
+                              ")\n"
+                              "e.encode(d)\n"
+                              "e.flush()\n"
+                              "f.close()\" " +
+                              in + " " + out;
+  std::vector<uint8_t> packed;
+  if (std::system(command.c_str()) == 0) {
+    std::ifstream f(out, std::ios::binary);
+    packed.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  return packed;
+}
+
+// --- ours ---
+
+class MemoryIO : public UnpackIO {
+ public:
+  explicit MemoryIO(const std::vector<uint8_t>& packed) : packed_(packed) {}
+  int32_t read_packed(uint8_t* buffer, int32_t count) override {
+    const size_t take = std::min(packed_.size() - pos_, static_cast<size_t>(count));
+    std::memcpy(buffer, packed_.data() + pos_, take);
+    pos_ += take;
+    return static_cast<int32_t>(take);
+  }
+  void write_unpacked(const uint8_t*, int32_t) override {}
+
+ private:
+  const std::vector<uint8_t>& packed_;
+  size_t pos_ = 0;
+};
+
+std::vector<uint8_t> ours_encode(const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> packed;
+  PpmModel model;
+  append_ppm_block(packed, model, 0xA0 | (kOrder - 1), kMemoryMiB - 1, 0, kOrder, data);
+  return packed;
+}
+
+bool ours_decode(const std::vector<uint8_t>& packed, std::vector<uint8_t>& out) {
+  MemoryIO io(packed);
+  LzInput input(&io);
+  input.restart();
+  input.fill();
+  PpmDecoder decoder;
+  int escape = 2;
+  if (!decoder.start(input, escape)) return false;
+  for (uint8_t& b : out) {
+    const int c = decoder.decode_char();
+    if (c < 0) return false;
+    b = static_cast<uint8_t>(c);
+  }
+  return true;
+}
+
+struct Contender {
+  double best_seconds = 1e30;
+  bool ok = true;
+  void time(const std::function<bool()>& run) {
+    const double start = bench::thread_cpu_seconds();
+    ok = run() && ok;
+    best_seconds = std::min(best_seconds, bench::thread_cpu_seconds() - start);
+  }
+};
+
+void run_set(Anchor& anchor, bool have_anchor, const char* name, const std::vector<uint8_t>& data) {
+  const std::string bench_name = std::string("ppm_decode_") + name;
+  if (data.empty()) {
+    std::printf("BENCH %s SKIPPED (no input files)\n", bench_name.c_str());
+    return;
+  }
+  const std::vector<uint8_t> ours_packed = ours_encode(data);
+  const std::vector<uint8_t> anchor_packed = have_anchor ? anchor_encode(data) : std::vector<uint8_t>();
+
+  std::vector<uint8_t> xz_packed(lzma_stream_buffer_bound(data.size()));
+  size_t xz_size = 0;
+  lzma_easy_buffer_encode(6, LZMA_CHECK_CRC32, nullptr, data.data(), data.size(), xz_packed.data(), &xz_size,
+                          xz_packed.size());
+
+  std::vector<uint8_t> out(data.size());
+  Contender ours, other;
+  for (int round = 0; round < kRounds; round++) {
+    ours.time([&] { return ours_decode(ours_packed, out) && out == data; });
+    if (!anchor_packed.empty()) other.time([&] { return anchor.decode(anchor_packed, out) && out == data; });
+  }
+  if (!ours.ok) {
+    std::printf("BENCH %s MISMATCH ours\n", bench_name.c_str());
+  } else if (anchor_packed.empty() || !other.ok) {
+    std::printf("BENCH %s ours=%.2f anchor=UNAVAILABLE\n", bench_name.c_str(),
+                bench::mb_per_s(data.size(), ours.best_seconds));
+  } else {
+    bench::print_rate(bench_name.c_str(), bench::mb_per_s(data.size(), ours.best_seconds),
+                      bench::mb_per_s(data.size(), other.best_seconds));
+  }
+  std::printf("SIZE ppm_%s ours=%zu xz6=%zu (input %zu)\n", name, ours_packed.size(), xz_size, data.size());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main() {
+  Anchor anchor;
+  const bool have_anchor = anchor.load();
+  run_set(anchor, have_anchor, "text",
+          gather("/usr/include", true, [](const fs::path& p) { return has_extension(p, {".h", ".hpp"}); }));
+  run_set(anchor, have_anchor, "x86",
+          gather("/usr/lib/i386-linux-gnu/wine/i386-windows", false,
+                 [](const fs::path& p) { return has_extension(p, {".dll"}); }));
+  return 0;
+}
