@@ -73,10 +73,9 @@ void PpmSymbolEncoder::encode(PpmRangeEncoder& coder, int symbol) {
     uint32_t escape;
     PpmModel::SeeContext* see = m.see_context(diff, &escape);
     uint32_t st = m.stats(c);
-    uint32_t found = 0, low = 0, sum = 0, hit = 0;
-    for (uint32_t k = 0; k < n && found < diff; k++, st += S) {
+    uint32_t low = 0, sum = 0, hit = 0;
+    for (uint32_t k = 0; k < n; k++, st += S) {
       if (m.masked(m.symbol(st))) continue;
-      found++;
       if (m.symbol(st) == sym) {
         hit = st;
         low = sum;
