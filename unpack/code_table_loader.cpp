@@ -28,7 +28,11 @@ bool LzDecoder::load_code_tables() {
   if (in.byte_pos > input_.input_end - 25 && !input_.fill()) return false;
   in.align_to_byte();
   const uint32_t v = in.peek16();
-  if (v & 0x8000) return false;  // a PPM block: see the class comment
+  if (v & 0x8000) {
+    // The byte just peeked is the PPM block's flags byte.
+    block_kind_ = BlockKind::kPpm;
+    return ppm_.start(input_, ppm_escape_);
+  }
 
   block_kind_ = BlockKind::kLz;
   last_low_offset_ = 0;

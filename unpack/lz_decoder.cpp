@@ -80,7 +80,16 @@ void LzDecoder::decode_file(int method, bool solid) {
   written_size_ = 0;
   if (!input_.fill()) return;
   if ((!solid || !have_tables_) && !load_code_tables()) return;
-  decode_lz_blocks();
+  decode_blocks();
+}
+
+void LzDecoder::decode_blocks() {
+  for (;;) {
+    const BlockEnd end = block_kind_ == BlockKind::kPpm ? decode_ppm_blocks() : decode_lz_blocks();
+    if (end == BlockEnd::kSwitch) continue;
+    if (end == BlockEnd::kFinish) flush_window();
+    return;
+  }
 }
 
 void LzDecoder::remember_distance(uint32_t distance) {
@@ -115,7 +124,7 @@ inline uint32_t LzDecoder::read_long_distance(BitCursor& in) {
 // The bit position and the write position live in locals here and go back
 // to the members around every call that uses them (refill, flush, table
 // loading, wrapping copies).
-void LzDecoder::decode_lz_blocks() {
+LzDecoder::BlockEnd LzDecoder::decode_lz_blocks() {
   BitReader& reader = input_.reader;
   BitCursor in = reader.cursor();
   uint8_t* const window = window_;
@@ -137,7 +146,7 @@ void LzDecoder::decode_lz_blocks() {
       flush_pos = flush_pos_;
       if (written_size_ > dest_size_) {
         reader.set_cursor(in);
-        return;
+        return BlockEnd::kStop;
       }
     }
 
@@ -194,6 +203,7 @@ void LzDecoder::decode_lz_blocks() {
       reader.set_cursor(in);
       write_pos_ = wp;
       if (!end_of_block()) break;
+      if (block_kind_ == BlockKind::kPpm) return BlockEnd::kSwitch;
       in = reader.cursor();
       refill_mark = input_.refill_mark;
       continue;
@@ -208,7 +218,63 @@ void LzDecoder::decode_lz_blocks() {
     wp = copy_match(window, wp, length, distance);
   }
   // Every break leaves the members current.
-  flush_window();
+  return BlockEnd::kFinish;
+}
+
+// The PPM main loop: characters are literals except the escape character,
+// whose next character says what follows. Its matches leave the LZ distance
+// history alone.
+LzDecoder::BlockEnd LzDecoder::decode_ppm_blocks() {
+  uint8_t* const window = window_;
+  auto next_char = [this] { return ppm_.decode_char(); };
+  for (;;) {
+    write_pos_ &= kWindowMask;
+    if (input_.reader.byte_pos > input_.refill_mark && !input_.fill()) return BlockEnd::kFinish;
+    if (((flush_pos_ - write_pos_) & kWindowMask) < kFlushMargin && flush_pos_ != write_pos_) {
+      flush_window();
+      if (written_size_ > dest_size_) return BlockEnd::kStop;
+    }
+    const int c = next_char();
+    if (c < 0) return BlockEnd::kFinish;
+    if (c != ppm_escape_) {
+      window[write_pos_++] = static_cast<uint8_t>(c);
+      continue;
+    }
+    const int code = next_char();
+    switch (code) {
+      case -1:
+      case 2:  // the file's data ends
+        return BlockEnd::kFinish;
+      case 0:  // a new block, of either kind
+        if (!load_code_tables()) return BlockEnd::kFinish;
+        if (block_kind_ == BlockKind::kLz) return BlockEnd::kSwitch;
+        break;
+      case 3:
+        if (!read_ppm_filter_record(next_char)) return BlockEnd::kFinish;
+        break;
+      case 4: {
+        uint32_t distance = 0;
+        for (int i = 0; i < 3; i++) {
+          const int d = next_char();
+          if (d < 0) return BlockEnd::kFinish;
+          distance = (distance << 8) + static_cast<uint32_t>(d);
+        }
+        const int length = next_char();
+        if (length < 0) return BlockEnd::kFinish;
+        write_pos_ = copy_match(window, write_pos_, static_cast<uint32_t>(length) + 32, distance + 2);
+        break;
+      }
+      case 5: {
+        const int length = next_char();
+        if (length < 0) return BlockEnd::kFinish;
+        write_pos_ = copy_match(window, write_pos_, static_cast<uint32_t>(length) + 4, 1);
+        break;
+      }
+      default:  // 1 and anything unassigned: the escape character itself
+        window[write_pos_++] = static_cast<uint8_t>(ppm_escape_);
+        break;
+    }
+  }
 }
 
 // Bytes are copied one at a time in increasing order, so a distance shorter

@@ -3,6 +3,7 @@
 
 #include "unpack/filter_scheduler.h"
 #include "unpack/lz_input.h"
+#include "unpack/ppm_decoder.h"
 #include "unpack/prefix_code_table.h"
 #include "unpack/unpack_io.h"
 
@@ -10,13 +11,11 @@
 // file (or one comment) over a 4 MB window. This header is the interface the
 // data channel and the extraction use.
 //
-// Filter records (main symbol 257) queue filters over blocks of the window;
-// the window flush runs them once their blocks are complete.
-//
-// Not yet decoded, and ending the file cleanly where they start (the bytes
-// decoded before are flushed, and the file's CRC check reports the damage):
-// PPM blocks (a table header with its top bit set). They cannot be skipped
-// while staying in step: a PPM block has no length.
+// The stream is a run of LZ blocks and PPM blocks (a table header with its
+// top bit set starts a PPM block); both write into the same window. Filter
+// records (main symbol 257, or the PPM escape and 3) queue filters over
+// blocks of the window; the window flush runs them once their blocks are
+// complete. The PPM model and its memory live on from file to file.
 class LzDecoder {
  public:
   explicit LzDecoder(UnpackIO* io);
@@ -43,8 +42,15 @@ class LzDecoder {
   static constexpr int kTableLengths = 404;  // main 299, distance 60, low 17, repeat 28
   enum class BlockKind { kLz, kPpm };
 
+  // How a run of blocks of one kind ends: the file's data ends (flush the
+  // window and return), the output passed the file's size (return at once),
+  // or a block of the other kind follows.
+  enum class BlockEnd { kFinish, kStop, kSwitch };
+
   void reset_non_solid();
-  void decode_lz_blocks();
+  void decode_blocks();
+  BlockEnd decode_lz_blocks();
+  BlockEnd decode_ppm_blocks();
   static uint32_t copy_match(uint8_t* window, uint32_t dst, uint32_t length, uint32_t distance);
   static uint32_t copy_match_wrapping(uint8_t* window, uint32_t dst, uint32_t length, uint32_t distance);
   void remember_distance(uint32_t distance);
@@ -85,6 +91,7 @@ class LzDecoder {
   bool have_tables_ = false;
   BlockKind block_kind_ = BlockKind::kLz;
   int ppm_escape_ = 2;
+  PpmDecoder ppm_;
 
   int64_t dest_size_ = 0;
   int64_t written_size_ = 0;
