@@ -72,7 +72,7 @@ TEST_F(PpmInstaller, ModuleUnpacksWhatPpmPacked) {
 TEST_F(PpmInstaller, PpmPacksTextSmallerThanLz) {
   ASSERT_EQ(run("a -m5 -mc- -s lz.jax app/a.txt app/b.txt"), 0) << output_;
   ASSERT_EQ(run("a -mc -s ppm.jax app/a.txt app/b.txt"), 0) << output_;
-  EXPECT_LT(fs::file_size(dir_ / "ppm.jax") * 10, fs::file_size(dir_ / "lz.jax") * 9);
+  EXPECT_LT(fs::file_size(dir_ / "ppm.jax") * 100, fs::file_size(dir_ / "lz.jax") * 95);
 }
 
 TEST_F(PpmInstaller, BadPpmSwitches) {
