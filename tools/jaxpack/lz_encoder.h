@@ -21,6 +21,8 @@ inline uint8_t lz_method_byte(int level) { return static_cast<uint8_t>(0x30 + (l
 
 class LzEncoderState;
 
+// How a stretch of LZ blocks ends: not yet (none), with the file, or with a
+// switch to a block of another kind.
 enum class LzPartEnd { none, end_of_file, switch_kind };
 
 // Packs files one at a time. The encoder mirrors the decoder's state exactly
