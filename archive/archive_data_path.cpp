@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "archive/archive_hooks.h"
 #include "archive/archive_reader.h"
 #include "archive/cancel_check.h"
+#include "archive/volume_switch.h"
 #include "crypt/crc32.h"
 #include "crypt/key_derivation.h"
 
@@ -89,8 +89,13 @@ int32_t ArchiveDataPath::read_packed(uint8_t* buffer, int32_t count) {
     total += got;
     count -= got;
     packed_left -= got;
+    // A part is left the moment its last byte is read, even when this call
+    // wants no more: its packed CRC is checked at the switch, and the next
+    // call then starts in the next part. Bytes of both parts lie in the
+    // buffer in order, so an encrypted file's one cipher chain runs on
+    // across the boundary as if the parts had never been apart.
     if (packed_left == 0 && continues_in_next_volume) {
-      if (!run_volume_switch(*input, this, command)) {
+      if (!switch_volume(*input, this, command)) {
         volume_switch_failed = true;
         return -1;
       }

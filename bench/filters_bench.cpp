@@ -31,9 +31,23 @@ std::vector<uint8_t> block_content(size_t size) {
   return data;
 }
 
+// Lower-case text in which about one byte in twelve is an escaped capital.
+std::vector<uint8_t> text_content(size_t size) {
+  std::vector<uint8_t> data = bench::pseudo_random_bytes(size);
+  for (size_t i = 0; i < size; i++) {
+    const uint8_t r = data[i];
+    data[i] = r % 6 == 0 ? ' ' : static_cast<uint8_t>('a' + r % 26);
+    if (r % 12 == 1 && i + 1 < size) {
+      data[i] = 2;
+      data[++i] = static_cast<uint8_t>('a' + r % 26);
+    }
+  }
+  return data;
+}
+
 void bench_filter(const char* name, int number, uint32_t length, uint32_t r0, uint32_t r1) {
   std::vector<uint8_t> memory(kFilterMemorySize + 4, 0);
-  const std::vector<uint8_t> input = block_content(length);
+  const std::vector<uint8_t> input = number == kFilterCapitalEscape ? text_content(length) : block_content(length);
   std::memcpy(memory.data(), input.data(), length);
   const uint32_t regs[8] = {r0, r1, 0, kGlobalArea, length, 0, 0x12345, kFilterMemorySize};
   const int reps = 20;

@@ -7,8 +7,9 @@
 #include "extract/extract_hooks.h"
 #include "extract/extract_prompts.h"
 #include "extract/file_selection.h"
-#include "archive/archive_hooks.h"
+#include "extract/ntfs_extras.h"
 #include "archive/sfx_options.h"
+#include "archive/volume_switch.h"
 #include "platform/text.h"
 #include "runtime/bounded_copy.h"
 #include "runtime/disk_file.h"
@@ -91,8 +92,12 @@ void ExtractDriver::begin_archive(SfxOptions& options, ArchiveReader& reader) {
   stop_at_next_file_ = false;
 }
 
-bool ExtractDriver::switch_volume(ArchiveReader& reader) {
-  return run_volume_switch(reader, &io_, io_.command);
+bool ExtractDriver::next_volume(ArchiveReader& reader) {
+  // Between blocks no packed data is under way, so no data path goes along;
+  // only the progress bar needs to know the new volume's length.
+  if (!switch_volume(reader, nullptr, io_.command)) return false;
+  io_.archive_length = reader.file_size();
+  return true;
 }
 
 bool ExtractDriver::extract_block(SfxOptions& options, ArchiveReader& reader, int64_t header_size) {
@@ -100,10 +105,11 @@ bool ExtractDriver::extract_block(SfxOptions& options, ArchiveReader& reader, in
     if (!io_.continues_in_next_volume) return false;
     // The file goes on in the next volume, whose first file block is now
     // the current block.
-    if (!switch_volume(reader)) {
+    if (!next_volume(reader)) {
       set_code(kExitWarning);
       return false;
     }
+    if (reader.block_type == 0) return false;  // the new volume holds no block
     stop_at_next_file_ = false;
   }
   if (is_stop_block(reader)) stop_at_next_file_ = true;
@@ -113,12 +119,12 @@ bool ExtractDriver::extract_block(SfxOptions& options, ArchiveReader& reader, in
       return extract_file(options, reader);
     case kBlockService:
       if (last_extracted_) {
-        if (auto hook = extract_hooks().service_block) hook(options, reader, output_name_, output_wide_);
+        apply_ntfs_block(options, reader, output_name_, output_wide_);
       }
       break;
     case kBlockEnd:
       if (!(reader.end_block.head.flags & kEndNextVolume)) return false;
-      if (!switch_volume(reader)) {
+      if (!next_volume(reader)) {
         set_code(kExitWarning);
         return false;
       }
@@ -235,6 +241,13 @@ bool ExtractDriver::extract_file(SfxOptions& options, ArchiveReader& reader) {
         extracted_count++;
       }
       extract_data(reader, block, extracting ? &output : nullptr, solid_skip);
+      if (io_.volume_switch_failed) {
+        // The rest of the data is in a volume nobody could supply: the
+        // output is cut short, not damaged, so no CRC verdict; left open,
+        // it is deleted with its object.
+        set_code(kExitWarning);
+        return false;
+      }
       if (reader.is_open()) reader.seek_to_next_block();
       if (extracting) {
         const uint32_t crc = ~io_.unpacked_crc;

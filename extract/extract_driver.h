@@ -42,7 +42,7 @@ class ExtractDriver {
   // output, creates the file. skipped tells that the user kept the old one.
   bool prepare_output(DiskFile* output, char* name, char16_t* wide, uint32_t dos_time, int64_t size,
                       bool* skipped);
-  bool switch_volume(ArchiveReader& reader);
+  bool next_volume(ArchiveReader& reader);
 
   ArchiveDataPath io_;
   LzDecoder decoder_;

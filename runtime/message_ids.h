@@ -20,6 +20,7 @@ enum MessageId : int {
   kMsgCloseError = 118,
   kMsgVolumeAbsent = 119,
   kMsgUnknownFormat = 120,
+  kMsgExtractingFrom = 121,
   kMsgArchiveHeaderCorrupt = 124,
   kMsgErrorCaption = 126,
   kMsgSeekError = 516,           // no built-in text

@@ -49,6 +49,22 @@ char ask_replace(char*, size_t, int64_t, uint32_t) {
   return 'N';
 }
 
+// Nobody is there to insert a disk or name another file: a volume that is
+// not found next to the current one counts as absent, which ends the
+// installation with exit code 1. (The ASKNEXTVOL dialog answers this once
+// the prompts exist.)
+bool ask_next_volume(char*, size_t) { return false; }
+
+// Plain lines such as "Extracting from %s" go with the per-file lines.
+void show_message(int message_id, const char* arg) {
+  if (process_state().silent_mode != 0) return;
+  char text[256];
+  if (platform::load_string(message_id, text, sizeof(text)) == 0) return;
+  char line[1100];
+  platform::format(line, text, arg ? arg : "");
+  platform::write_progress_line(line);
+}
+
 bool report_file_progress(const char* name, bool skipping) {
   if (process_state().silent_mode == 0) {
     char line[1100];
@@ -70,6 +86,8 @@ void install_headless_hooks() {
   extract_prompts().ask_replace = ask_replace;
   extract_prompts().report_file_progress = report_file_progress;
   archive_hooks().ask_password = ask_archive_password;
+  archive_hooks().ask_next_volume = ask_next_volume;
+  archive_hooks().show_message = show_message;
 }
 
 void run_headless_installation() { install_archive(process_state().module_file_name); }

@@ -6,6 +6,8 @@
 // overwrite_all / skip_all answer or else keeps the existing file, and a
 // password comes only from the environment variable JAXSFX_PASSWORD, and only
 // on POSIX systems.
+// A next volume that is not found beside the current one is absent (exit
+// code 1).
 void install_headless_hooks();
 
 // Extracts the module's own archive into the current folder.

@@ -78,6 +78,63 @@ void ia64_branch(uint8_t* m, uint32_t length, uint32_t file_pos) {
   }
 }
 
+namespace {
+
+// The image predictor: the neighbour (last, above A or above-left B) that
+// is closest to last + A - B, in that order of preference on ties.
+[[gnu::always_inline]] inline uint32_t predict_pixel(int32_t last, int32_t a, int32_t b) {
+  const int32_t pa = magnitude(a - b);
+  const int32_t pb = magnitude(last - b);
+  const int32_t pc = magnitude(last + a - 2 * b);
+  const int32_t other = pb <= pc ? a : b;
+  return static_cast<uint32_t>(pa <= pb && pa <= pc ? last : other);
+}
+
+// Rows whose stride is a whole number of pixels (every real image): each
+// colour then only reads its own earlier bytes, so the three colours, one
+// after the other in the input, can be decoded side by side.
+void rgb_colours_side_by_side(uint8_t* m, uint32_t length, uint32_t w) {
+  uint8_t* const d = m + length;
+  const uint8_t* src[3];
+  src[0] = m;
+  src[1] = src[0] + (length + 2) / 3;
+  src[2] = src[1] + (length + 1) / 3;
+  uint32_t last[3] = {0, 0, 0};
+  uint32_t i = 0;
+  // The first row and a pixel: nothing above, the prediction is the last byte.
+  const uint32_t first_row = w + 3 < length ? w + 3 : length;
+  for (; i < first_row; i++) {
+    const uint32_t c = i % 3;
+    last[c] = (last[c] - *src[c]++) & 0xFF;
+    d[i] = static_cast<uint8_t>(last[c]);
+  }
+  const uint32_t c0 = i % 3;
+  const uint32_t c1 = (c0 + 1) % 3;
+  const uint32_t c2 = (c0 + 2) % 3;
+  uint32_t l0 = last[c0], l1 = last[c1], l2 = last[c2];
+  const uint8_t* s0 = src[c0];
+  const uint8_t* s1 = src[c1];
+  const uint8_t* s2 = src[c2];
+  for (; i + 3 <= length; i += 3) {
+    const uint8_t* up = d + i - w;
+    l0 = (predict_pixel(static_cast<int32_t>(l0), up[0], up[-3]) - *s0++) & 0xFF;
+    l1 = (predict_pixel(static_cast<int32_t>(l1), up[1], up[-2]) - *s1++) & 0xFF;
+    l2 = (predict_pixel(static_cast<int32_t>(l2), up[2], up[-1]) - *s2++) & 0xFF;
+    d[i] = static_cast<uint8_t>(l0);
+    d[i + 1] = static_cast<uint8_t>(l1);
+    d[i + 2] = static_cast<uint8_t>(l2);
+  }
+  uint32_t tail_last[3] = {l0, l1, l2};
+  const uint8_t* tail_src[3] = {s0, s1, s2};
+  for (uint32_t k = 0; i < length; i++, k++) {
+    tail_last[k] = (predict_pixel(static_cast<int32_t>(tail_last[k]), d[i - w], d[i - w - 3]) - *tail_src[k]++) & 0xFF;
+    d[i] = static_cast<uint8_t>(tail_last[k]);
+  }
+}
+
+}  // namespace
+
+// The colours are decoded one after the other, each over the whole block.
 // Addresses are masked to the memory as the interpreted program's would be:
 // a width below 3 or a final-pass start before the block would otherwise
 // reach outside it. Final-pass positions before the block are skipped.
@@ -86,29 +143,19 @@ void rgb_image(uint8_t* m, uint32_t length, uint32_t width_plus_3, uint32_t fina
   if (length >= kSecondHalfLimit) return;
   const int64_t w = static_cast<int32_t>(width_plus_3 - 3);
   const uint32_t out = length;
-  auto at = [&](int64_t i) -> uint8_t& { return m[static_cast<uint32_t>(out + i) & kFilterMemoryMask]; };
-  uint32_t s = 0;
-  for (uint32_t c = 0; c < 3; c++) {
-    uint32_t last = 0;
-    for (uint32_t i = c; i < length; i += 3) {
-      uint32_t predicted = last;
-      if (static_cast<int64_t>(i) - w >= 3) {
-        const int32_t a = at(i - w);
-        const int32_t b = at(i - w - 3);
-        const int32_t p = static_cast<int32_t>(last) + a - b;
-        const int32_t pa = magnitude(p - static_cast<int32_t>(last));
-        const int32_t pb = magnitude(p - a);
-        const int32_t pc = magnitude(p - b);
-        if (pa <= pb && pa <= pc) {
-          predicted = last;
-        } else if (pb <= pc) {
-          predicted = static_cast<uint32_t>(a);
-        } else {
-          predicted = static_cast<uint32_t>(b);
-        }
+  if (w >= 3 && w % 3 == 0) {
+    rgb_colours_side_by_side(m, length, static_cast<uint32_t>(w));
+  } else {
+    auto at = [&](int64_t i) -> uint8_t { return m[static_cast<uint32_t>(out + i) & kFilterMemoryMask]; };
+    uint32_t s = 0;
+    for (uint32_t c = 0; c < 3; c++) {
+      uint32_t last = 0;
+      for (uint32_t i = c; i < length; i += 3) {
+        uint32_t predicted = last;
+        if (static_cast<int64_t>(i) - w >= 3) predicted = predict_pixel(static_cast<int32_t>(last), at(i - w), at(i - w - 3));
+        last = (predicted - m[s++]) & 0xFF;
+        m[out + i] = static_cast<uint8_t>(last);
       }
-      last = (predicted - m[s++]) & 0xFF;
-      m[out + i] = static_cast<uint8_t>(last);
     }
   }
   int64_t i = static_cast<int32_t>(final_pass_start);
@@ -120,56 +167,97 @@ void rgb_image(uint8_t* m, uint32_t length, uint32_t width_plus_3, uint32_t fina
   }
 }
 
+namespace {
+
+// One audio channel: the last sample, the last three deltas, the three
+// adaptive weights and the error of each candidate change of a weight.
+struct AudioChannel {
+  uint32_t last_byte = 0;
+  int32_t last_delta = 0;
+  int32_t d1 = 0, d2 = 0, d3 = 0;
+  int32_t k1 = 0, k2 = 0, k3 = 0;
+  // Seven named sums rather than an array: they stay in registers.
+  uint32_t e0 = 0, e1 = 0, e2 = 0, e3 = 0, e4 = 0, e5 = 0, e6 = 0;
+  uint32_t n = 0;
+
+  [[gnu::always_inline]] inline uint8_t step(uint32_t x) {
+    d3 = d2;
+    d2 = last_delta - d1;
+    d1 = last_delta;
+    const uint32_t predicted = ((8 * last_byte + static_cast<uint32_t>(k1 * d1 + k2 * d2 + k3 * d3)) >> 3) & 0xFF;
+    const uint32_t value = (predicted - x) & 0xFF;
+    last_delta = static_cast<int8_t>(static_cast<uint8_t>(value - last_byte));
+    last_byte = value;
+
+    const int32_t e = static_cast<int8_t>(x) * 8;
+    e0 += static_cast<uint32_t>(magnitude(e));
+    e1 += static_cast<uint32_t>(magnitude(e - d1));
+    e2 += static_cast<uint32_t>(magnitude(e + d1));
+    e3 += static_cast<uint32_t>(magnitude(e - d2));
+    e4 += static_cast<uint32_t>(magnitude(e + d2));
+    e5 += static_cast<uint32_t>(magnitude(e - d3));
+    e6 += static_cast<uint32_t>(magnitude(e + d3));
+    if ((n++ & 31) == 0) adapt();
+    return static_cast<uint8_t>(value);
+  }
+
+  // The weight change whose error was least (the first on a tie) is made.
+  void adapt() {
+    uint32_t best = 0;
+    uint32_t least = e0;
+    const uint32_t sums[7] = {e0, e1, e2, e3, e4, e5, e6};
+    for (uint32_t k = 1; k < 7; k++) {
+      if (sums[k] < least) {
+        least = sums[k];
+        best = k;
+      }
+    }
+    e0 = e1 = e2 = e3 = e4 = e5 = e6 = 0;
+    switch (best) {
+      case 1: if (k1 >= -16) k1--; break;
+      case 2: if (k1 < 16) k1++; break;
+      case 3: if (k2 >= -16) k2--; break;
+      case 4: if (k2 < 16) k2++; break;
+      case 5: if (k3 >= -16) k3--; break;
+      case 6: if (k3 < 16) k3++; break;
+      default: break;
+    }
+  }
+};
+
+}  // namespace
+
+// Each channel reads its own stretch of the input and writes every
+// channels-th output byte. The channels are independent, so two of them are
+// decoded side by side.
 void audio_predict(uint8_t* m, uint32_t length, uint32_t channels) {
   store_le32(m + kGlobalOutputStart, length);
   if (length >= kSecondHalfLimit) return;
   uint8_t* const out = m + length;
+  const uint32_t used = channels < length ? channels : length;
+  auto samples = [&](uint32_t c) { return (length - c + channels - 1) / channels; };  // c < used <= length
   uint32_t s = 0;
-  for (uint32_t c = 0; c < channels && c < length; c++) {
-    uint32_t last_byte = 0;
-    int32_t last_delta = 0;
-    int32_t d1 = 0, d2 = 0, d3 = 0;
-    int32_t k1 = 0, k2 = 0, k3 = 0;
-    uint32_t errors[7] = {};
-    uint32_t n = 0;
-    for (uint64_t i = c; i < length; i += channels) {
-      d3 = d2;
-      d2 = last_delta - d1;
-      d1 = last_delta;
-      const uint32_t predicted =
-          ((8 * last_byte + static_cast<uint32_t>(k1 * d1 + k2 * d2 + k3 * d3)) >> 3) & 0xFF;
-      const uint32_t x = m[s++];
-      const uint32_t value = (predicted - x) & 0xFF;
-      out[i] = static_cast<uint8_t>(value);
-      last_delta = static_cast<int8_t>(static_cast<uint8_t>(value - last_byte));
-      last_byte = value;
-
-      const int32_t e = static_cast<int8_t>(x) * 8;
-      errors[0] += static_cast<uint32_t>(magnitude(e));
-      errors[1] += static_cast<uint32_t>(magnitude(e - d1));
-      errors[2] += static_cast<uint32_t>(magnitude(e + d1));
-      errors[3] += static_cast<uint32_t>(magnitude(e - d2));
-      errors[4] += static_cast<uint32_t>(magnitude(e + d2));
-      errors[5] += static_cast<uint32_t>(magnitude(e - d3));
-      errors[6] += static_cast<uint32_t>(magnitude(e + d3));
-      if ((n & 31) == 0) {
-        uint32_t best = 0;
-        for (uint32_t k = 1; k < 7; k++) {
-          if (errors[k] < errors[best]) best = k;
-        }
-        std::memset(errors, 0, sizeof errors);
-        switch (best) {
-          case 1: if (k1 >= -16) k1--; break;
-          case 2: if (k1 < 16) k1++; break;
-          case 3: if (k2 >= -16) k2--; break;
-          case 4: if (k2 < 16) k2++; break;
-          case 5: if (k3 >= -16) k3--; break;
-          case 6: if (k3 < 16) k3++; break;
-          default: break;
-        }
-      }
-      n++;
+  uint32_t c = 0;
+  for (; c + 2 <= used; c += 2) {
+    AudioChannel a, b;
+    const uint32_t na = samples(c);
+    const uint32_t nb = samples(c + 1);
+    const uint8_t* in_a = m + s;
+    const uint8_t* in_b = in_a + na;
+    uint8_t* out_a = out + c;
+    uint8_t* out_b = out + c + 1;
+    uint32_t k = 0;
+    for (; k < nb; k++) {
+      out_a[static_cast<size_t>(k) * channels] = a.step(in_a[k]);
+      out_b[static_cast<size_t>(k) * channels] = b.step(in_b[k]);
     }
+    for (; k < na; k++) out_a[static_cast<size_t>(k) * channels] = a.step(in_a[k]);
+    s += na + nb;
+  }
+  if (c < used) {
+    AudioChannel a;
+    const uint32_t na = samples(c);
+    for (uint32_t k = 0; k < na; k++) out[c + static_cast<size_t>(k) * channels] = a.step(m[s + k]);
   }
 }
 

@@ -107,6 +107,140 @@ else
   bad damaged "jaxpack failed"
 fi
 
+# Volume sets: the installer is the first volume, the module follows the set
+# next to itself. Volumes of the module's size plus 1 MB put numbers.txt
+# (4.7 MB) across three or more of them.
+volume_size=$(( $(stat -c %s "$module") + 1048576 ))
+# make_volumes <name> <jaxpack switches...> -- <inputs...>: the set
+# $work/<name>*, its installer named by the scheme.
+make_volumes() {
+  local name=$1
+  shift
+  local switches=()
+  while [ "$1" != "--" ]; do switches+=("$1"); shift; done
+  shift
+  rm -f "$work/$name".*
+  (cd "$work/src" && "$jaxpack" a "-v${vsize:-$volume_size}" -sfx"$module" "${switches[@]}" "$work/$name.exe" "$@") \
+    >"$work/$name.pack.log" 2>&1
+}
+# run_volume_installer <name> <first volume>: like run_installer, with the
+# module's debug output (where headless messages go) in the log.
+run_volume_installer() {
+  dest="$work/out-$1/dest"
+  mkdir -p "$dest"
+  (cd "$dest" && WINEDEBUG=-all,+debugstr "$root/scripts/wine-run" "$work/$2" -s) >"$work/$1.run.log" 2>&1
+  code=$?
+}
+
+for scheme in new old; do
+  name="volumes-$scheme"
+  first="$name.part1.exe"
+  switches=(-m0)
+  scheme_size=$volume_size
+  # Packed, the tree shrinks to little more than random.bin (300 KB, which
+  # does not compress): volumes of 100 KB beside the module spread it.
+  if [ $scheme = old ]; then first="$name.exe"; switches=(-m3 -s -vn); scheme_size=$((volume_size - 948576)); fi
+  if ! vsize=$scheme_size make_volumes "$name" "${switches[@]}" -- app; then
+    bad "$name" "jaxpack failed: $(tail -3 "$work/$name.pack.log")"
+    continue
+  fi
+  count=$(ls "$work/$name".* | grep -vc log)
+  run_volume_installer "$name" "$first"
+  if [ "$count" -lt 3 ]; then
+    bad "$name" "only $count volumes"
+  elif [ "$code" -ne 0 ]; then
+    bad "$name" "exit code $code: $(grep -a debugstr "$work/$name.run.log" | tail -3)"
+  elif ! same_tree "$dest"; then
+    bad "$name" "tree differs: $(head -5 "$work/diff.log")"
+  else
+    ok "$name ($count volumes)"
+  fi
+  chmod -R u+w "$work/out-$name"
+done
+
+# NTFS extras (files stored without their folder): a stream beside a file (and beside a read-only one, which
+# keeps its attribute and time), and a security descriptor that Wine applies
+# (to the Unix mode: Everyone may write) or, with an unknown revision,
+# refuses with the warning and exit code 1. Wine keeps a stream as a file of
+# its own named "file:stream".
+sd='\x01\x00\x04\x80\x14\x00\x00\x00\x24\x00\x00\x00\x00\x00\x00\x00\x30\x00\x00\x00'
+sd+='\x01\x02\x00\x00\x00\x00\x00\x05\x20\x00\x00\x00\x20\x02\x00\x00'
+sd+='\x01\x01\x00\x00\x00\x00\x00\x05\x12\x00\x00\x00'
+sd+='\x02\x00\x1c\x00\x01\x00\x00\x00\x00\x00\x14\x00\xff\x01\x1f\x00'
+sd+='\x01\x01\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00'
+printf "$sd" >"$work/src/everyone.sd"
+printf '\x02'"${sd:4}" >"$work/src/refused.sd"
+printf 'stream content\n' >"$work/src/stream.txt"
+for sd_file in everyone refused; do
+  name="ntfs-$sd_file"
+  if ! make_installer "$name" -m0 -- app/readme.txt "-Tacl:$sd_file.sd" -Tstream::s=stream.txt app/locked.txt \
+       -Tstream::s=stream.txt; then
+    bad "$name" "jaxpack failed: $(tail -3 "$work/$name.pack.log")"
+    continue
+  fi
+  run_installer "$name"
+  expected=0
+  [ "$sd_file" = refused ] && expected=1
+  if [ "$code" -ne "$expected" ]; then
+    bad "$name" "exit code $code, expected $expected: $(tail -5 "$work/$name.run.log")"
+  elif [ "$(cat "$dest/readme.txt:s" 2>/dev/null)" != "stream content" ] ||
+       [ "$(cat "$dest/locked.txt:s" 2>/dev/null)" != "stream content" ]; then
+    bad "$name" "streams not restored: $(ls "$dest")"
+  elif stat -c %A "$dest/locked.txt" | grep -q w; then
+    bad "$name" "read-only attribute lost"
+  elif [ "$(stat -c %Y "$dest/locked.txt")" != "$(stat -c %Y "$src/locked.txt")" ]; then
+    bad "$name" "modification time of the read-only file changed"
+  elif [ "$sd_file" = everyone ] && [ "$(stat -c %a "$dest/readme.txt" | cut -c3)" != 7 ]; then
+    bad "$name" "descriptor not applied: mode $(stat -c %a "$dest/readme.txt")"
+  else
+    ok "$name"
+  fi
+  chmod -R u+w "$work/out-$name"
+done
+
+# A set renamed by hand to old-scheme names, a damaged first part and a
+# missing second volume, around numbers.txt.
+for change in oldnames damaged missing; do
+  name="volumes-$change"
+  if ! make_volumes "$name" -m0 -- app/readme.txt app/numbers.txt app/random.bin; then
+    bad "$name" "jaxpack failed: $(tail -3 "$work/$name.pack.log")"
+    continue
+  fi
+  first="$name.part1.exe"
+  expected=0
+  case $change in
+    oldnames)
+      v=2
+      while [ -f "$work/$name.part$v.jax" ]; do
+        mv "$work/$name.part$v.jax" "$work/$name.part1.j$(printf %02d $((v - 2)))"
+        v=$((v + 1))
+      done ;;
+    damaged)
+      expected=3
+      first_size=$(stat -c %s "$work/$first")
+      printf 'XXXX' | dd of="$work/$first" bs=1 seek=$((first_size - 5000)) conv=notrunc 2>/dev/null ;;
+    missing)
+      expected=1
+      rm "$work/$name.part2.jax" ;;
+  esac
+  run_volume_installer "$name" "$first"
+  if [ "$code" -ne $expected ]; then
+    bad "$name" "exit code $code, expected $expected: $(grep -a debugstr "$work/$name.run.log" | tail -3)"
+  elif [ ! -f "$dest/readme.txt" ]; then
+    bad "$name" "the file before the set's split was not extracted"
+  elif [ $expected -ne 0 ] && [ -e "$dest/numbers.txt" ]; then
+    bad "$name" "a damaged or partial numbers.txt was left behind"
+  elif [ $change = damaged ] && ! grep -aq "Packed data CRC failed in numbers.txt" "$work/$name.run.log"; then
+    bad "$name" "no packed data CRC message: $(grep -a debugstr "$work/$name.run.log" | tail -3)"
+  elif [ $change = damaged ] && ! cmp -s "$dest/random.bin" "$src/random.bin"; then
+    bad "$name" "the file after the damaged one was not extracted"
+  elif [ $change = oldnames ] && ! cmp -s "$dest/numbers.txt" "$src/numbers.txt"; then
+    bad "$name" "numbers.txt differs"
+  else
+    ok "$name"
+  fi
+done
+
 # A module with nothing appended: the archive cannot be opened.
 cp "$module" "$work/bare.exe"
 run_installer bare

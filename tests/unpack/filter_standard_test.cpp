@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -158,6 +159,95 @@ TEST(StandardFilters, OddParametersStayInsideTheMemory) {
       const uint32_t regs[8] = {0, 0, 0, kGlobalArea, 3000, 0, pos, 0x40000};
       run_standard_filter(static_cast<uint32_t>(number), m.data(), regs);
     }
+  }
+}
+
+// Plain transcriptions of the image and audio filters, one colour or channel
+// after the other, against which the native routines (which decode colours
+// and channels side by side) are held.
+void reference_rgb(uint8_t* m, uint32_t length, uint32_t r0, uint32_t r1) {
+  std::memcpy(m + kGlobalOutputStart, &length, 4);
+  const int64_t w = static_cast<int32_t>(r0 - 3);
+  auto d = [&](int64_t i) -> uint8_t& { return m[static_cast<uint32_t>(length + i) & kFilterMemoryMask]; };
+  uint32_t s = 0;
+  for (uint32_t c = 0; c < 3; c++) {
+    int last = 0;
+    for (int64_t i = c; i < length; i += 3) {
+      int predicted = last;
+      if (i - w >= 3) {
+        const int a = d(i - w), b = d(i - w - 3);
+        const int p = last + a - b;
+        const int pa = std::abs(p - last), pb = std::abs(p - a), pc = std::abs(p - b);
+        predicted = pa <= pb && pa <= pc ? last : pb <= pc ? a : b;
+      }
+      last = (predicted - m[s++]) & 0xFF;
+      d(i) = static_cast<uint8_t>(last);
+    }
+  }
+  for (int64_t i = static_cast<int32_t>(r1); i < static_cast<int64_t>(length) - 2; i += 3) {
+    if (i < 0) continue;
+    d(i) = static_cast<uint8_t>(d(i) + d(i + 1));
+    d(i + 2) = static_cast<uint8_t>(d(i + 2) + d(i + 1));
+  }
+}
+
+void reference_audio(uint8_t* m, uint32_t length, uint32_t channels) {
+  std::memcpy(m + kGlobalOutputStart, &length, 4);
+  uint32_t s = 0;
+  for (uint32_t c = 0; c < channels && c < length; c++) {
+    int last_byte = 0, last_delta = 0, d1 = 0, d2 = 0, d3 = 0, k1 = 0, k2 = 0, k3 = 0;
+    uint32_t err[7] = {};
+    for (uint32_t i = c, n = 0; i < length; i += channels, n++) {
+      d3 = d2;
+      d2 = last_delta - d1;
+      d1 = last_delta;
+      const int predicted = ((8 * last_byte + k1 * d1 + k2 * d2 + k3 * d3) >> 3) & 0xFF;
+      const int x = m[s++];
+      const int out = (predicted - x) & 0xFF;
+      m[length + i] = static_cast<uint8_t>(out);
+      last_delta = static_cast<int8_t>(out - last_byte);
+      last_byte = out;
+      const int e = static_cast<int8_t>(x) * 8;
+      const int deltas[7] = {0, -d1, d1, -d2, d2, -d3, d3};
+      for (int k = 0; k < 7; k++) err[k] += static_cast<uint32_t>(std::abs(e + deltas[k]));
+      if ((n & 31) == 0) {
+        int best = 0;
+        for (int k = 1; k < 7; k++) {
+          if (err[k] < err[best]) best = k;
+        }
+        std::memset(err, 0, sizeof err);
+        int* weight[7] = {nullptr, &k1, &k1, &k2, &k2, &k3, &k3};
+        if (best > 0 && best % 2 == 1 && *weight[best] >= -16) --*weight[best];
+        if (best > 0 && best % 2 == 0 && *weight[best] < 16) ++*weight[best];
+      }
+    }
+  }
+}
+
+TEST(StandardFilters, ImageAndAudioMatchPlainTranscriptions) {
+  uint32_t seed = 77;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 60; round++) {
+    const uint32_t length = round < 10 ? round : next() % 20000;
+    Bytes block(length);
+    // Smooth samples with noise, so the predictors take every branch.
+    for (uint32_t i = 0; i < length; i++) block[i] = static_cast<uint8_t>((i / 7) + (next() % 9));
+    const uint32_t widths[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 12, 30, 31, 300, 1920, 0xFFFFFFFFu};
+    const uint32_t r0 = widths[next() % 15] + 3;
+    const uint32_t r1 = next() % 4 == 0 ? 0xFFFFFFFEu : next() % 4;
+    Memory ours(block), plain(block);
+    rgb_image(ours.data(), length, r0, r1);
+    reference_rgb(plain.data(), length, r0, r1);
+    EXPECT_TRUE(ours.bytes == plain.bytes) << "image, length " << length << " width+3 " << r0 << " r1 " << r1;
+
+    const uint32_t channels = round % 3 == 0 ? 1 + next() % 8 : 1 + round % 4;
+    Memory ours_audio(block), plain_audio(block);
+    audio_predict(ours_audio.data(), length, channels);
+    reference_audio(plain_audio.data(), length, channels);
+    EXPECT_TRUE(ours_audio.bytes == plain_audio.bytes) << "audio, length " << length << " channels " << channels;
   }
 }
 

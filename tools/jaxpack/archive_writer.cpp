@@ -7,6 +7,7 @@
 #include "archive/header_crc.h"
 #include "crypt/crc32.h"
 #include "tools/jaxpack/block_writer.h"
+#include "tools/jaxpack/volume_writer.h"
 
 namespace jaxpack {
 namespace {
@@ -32,6 +33,9 @@ bool ArchiveWriter::fail(std::string message) {
 }
 
 bool ArchiveWriter::put(const std::vector<uint8_t>& bytes) {
+  // With volumes every block goes through the volume writer, which alone
+  // knows where a volume ends.
+  if (options_.volumes) return fail("a block the volume writer does not place");
   return sink_.write(bytes.data(), bytes.size()) || fail("cannot write the archive");
 }
 
@@ -64,6 +68,7 @@ bool ArchiveWriter::start() {
   if (options_.first_volume) main.flags |= kMainFirstVolume;
   main.encryption_version = options_.encryption_version;
   if (encrypts_headers()) main.flags |= kMainEncryptedHeaders;
+  if (options_.volumes) return options_.volumes->start(main) || fail(options_.volumes->error());
   return put(std::vector<uint8_t>(kArchiveSignature, kArchiveSignature + kSignatureSize)) &&
          put(write_main_block(main));
 }
@@ -96,7 +101,21 @@ bool ArchiveWriter::add_service(const std::string& name, const std::vector<uint8
       return fail("cannot encrypt " + name);
     }
   }
+  // A service block stays whole in one volume: the comment is read before
+  // any volume could be switched to.
+  if (options_.volumes) return put_to_volumes(fields, data, encrypt, false, true);
   return put_header(write_data_block(fields)) && put_data(data, encrypt);
+}
+
+bool ArchiveWriter::put_to_volumes(const DataBlockFields& fields, std::vector<uint8_t> data, bool encrypt,
+                                   bool damage_header_crc, bool whole) {
+  if (encrypt) {
+    data.resize(encrypted_size(data.size()), 0);
+    options_.encryption->encrypt_data(data.data(), data.size());
+  }
+  const bool put = whole ? options_.volumes->put_block(write_data_block(fields), data)
+                         : options_.volumes->put_data_block(fields, data, damage_header_crc);
+  return put || fail(options_.volumes->error());
 }
 
 bool ArchiveWriter::add_unknown_block(uint8_t type, const std::vector<uint8_t>& data) {
@@ -107,6 +126,7 @@ bool ArchiveWriter::add_unknown_block(uint8_t type, const std::vector<uint8_t>& 
   const uint16_t crc = header_crc(header.data(), header.size());
   header[0] = static_cast<uint8_t>(crc);
   header[1] = static_cast<uint8_t>(crc >> 8);
+  if (options_.volumes) return options_.volumes->put_block(header, data) || fail(options_.volumes->error());
   return put_header(header) && put(data);
 }
 
@@ -119,6 +139,7 @@ bool ArchiveWriter::add_folder(const EntryInfo& info) {
   fields.name = encode_name_field(info.name, options_.name_form);
   apply_entry(info, fields);
   fields.attributes |= kAttributeFolder;
+  if (options_.volumes) return put_to_volumes(fields, {}, false);
   return put_header(write_data_block(fields));
 }
 
@@ -194,6 +215,11 @@ bool ArchiveWriter::add_file(const EntryInfo& info, DataSource& data) {
       return fail("cannot encrypt " + to_utf8(info.name));
     }
   }
+  if (options_.volumes) {
+    if (!use_packed && !read_exactly(info, data, size, packed)) return false;
+    files_written_ = true;
+    return put_to_volumes(fields, std::move(packed), encrypt, info.damage_header_crc);
+  }
   std::vector<uint8_t> header = write_data_block(fields);
   if (info.damage_header_crc) header[0] ^= 0x01;
   if (!put_header(header)) return false;
@@ -226,6 +252,23 @@ bool ArchiveWriter::add_file(const EntryInfo& info, DataSource& data) {
   return true;
 }
 
-bool ArchiveWriter::finish() { return put_header(write_end_block({})); }
+bool ArchiveWriter::finish() {
+  if (options_.volumes) return options_.volumes->finish() || fail(options_.volumes->error());
+  return put_header(write_end_block({}));
+}
+
+bool ArchiveWriter::read_exactly(const EntryInfo& info, DataSource& data, uint64_t size,
+                                 std::vector<uint8_t>& out) {
+  if (size > SIZE_MAX / 2) return fail("file too large for a volume set: " + to_utf8(info.name));
+  out.resize(static_cast<size_t>(size));
+  if (!data.rewind()) return fail("cannot read " + to_utf8(info.name));
+  size_t filled = 0, got = 0;
+  while (filled < out.size()) {
+    if (!data.read(out.data() + filled, out.size() - filled, got)) return fail("cannot read " + to_utf8(info.name));
+    if (got == 0) return fail("file shrank while being stored: " + to_utf8(info.name));
+    filled += got;
+  }
+  return true;
+}
 
 }  // namespace jaxpack

@@ -11,6 +11,9 @@
 
 namespace jaxpack {
 
+class VolumeWriter;
+struct DataBlockFields;
+
 // Encryption of what the writer emits. The AES code lives outside the writer
 // (block_encryption.h), so builds that never encrypt do not link it.
 class BlockEncryption {
@@ -58,6 +61,9 @@ struct ArchiveOptions {
   // The unpack version of packed files that are not encrypted (29 or 36);
   // encrypted ones take the encryption's, which selects the key derivation.
   uint8_t packed_unpack_version = 29;
+  // Not owned; set: the archive goes out as a set of volumes through it,
+  // not into the writer's sink.
+  VolumeWriter* volumes = nullptr;
 };
 
 // What the archive records about a file or folder besides its data.
@@ -117,6 +123,12 @@ class ArchiveWriter {
   // solid run); false with packed empty means store it.
   bool pack_file(const EntryInfo& info, DataSource& data, uint64_t size, std::vector<uint8_t>& packed,
                  bool& use_packed);
+  // Volumes: a block's data goes to the volume writer all at once, as
+  // stored (encrypted when encrypt), to be cut into parts unless whole.
+  bool put_to_volumes(const DataBlockFields& fields, std::vector<uint8_t> data, bool encrypt,
+                      bool damage_header_crc = false, bool whole = false);
+  // The size bytes of data into out, for a stored file bound for volumes.
+  bool read_exactly(const EntryInfo& info, DataSource& data, uint64_t size, std::vector<uint8_t>& out);
 
   ByteSink& sink_;
   ArchiveOptions options_;

@@ -18,10 +18,12 @@
 #include "tools/jaxpack/file_streams.h"
 #include "tools/jaxpack/installer_layout.h"
 #include "tools/jaxpack/lz_packer.h"
+#include "tools/jaxpack/ntfs_blocks.h"
 #include "tools/jaxpack/password_input.h"
 #include "tools/jaxpack/ppm_mixed_packer.h"
 #include "tools/jaxpack/progress.h"
 #include "tools/jaxpack/source_tree.h"
+#include "tools/jaxpack/volume_writer.h"
 
 namespace jaxpack {
 namespace {
@@ -47,6 +49,8 @@ class CountedSource : public DataSource {
 struct PlannedBlock {
   AddItem::Kind kind = AddItem::Kind::source;
   SourceEntry entry;  // source and raw_name
+  std::vector<uint8_t> ntfs_data;  // security and stream
+  std::u16string stream_name;
 };
 
 uint64_t file_size_or_zero(const std::string& path) {
@@ -64,11 +68,22 @@ bool plan_blocks(const CommandLine& command, std::vector<PlannedBlock>& plan, st
     if (item.kind == AddItem::Kind::source) {
       std::vector<SourceEntry> entries;
       if (!collect_sources(item.path, entries, error)) return false;
-      for (SourceEntry& entry : entries) plan.push_back({AddItem::Kind::source, std::move(entry)});
+      for (SourceEntry& entry : entries) {
+        PlannedBlock block;
+        block.entry = std::move(entry);
+        plan.push_back(std::move(block));
+      }
       continue;
     }
     PlannedBlock block;
     block.kind = item.kind;
+    if (item.kind == AddItem::Kind::security || item.kind == AddItem::Kind::stream) {
+      if (!read_whole_file(item.path, block.ntfs_data)) {
+        error = "cannot read " + item.path;
+        return false;
+      }
+      block.stream_name = from_utf8(item.archived_name);
+    }
     if (item.kind == AddItem::Kind::raw_name) {
       // The metadata comes from the file; only the name is taken verbatim.
       std::vector<SourceEntry> entries;
@@ -209,18 +224,44 @@ int run_add(const CommandLine& command) {
   }
   Progress progress("jaxpack: " + command.archive, total);
 
-  FileSink sink(command.archive);
-  if (!sink.is_open()) {
+  // A volume set: the writer hands every block to the volume writer, which
+  // puts the installer's module in front of the first volume itself.
+  std::unique_ptr<VolumeWriter> volumes;
+  std::string first_file = command.archive;
+  if (command.volume_size) {
+    VolumeSettings settings;
+    settings.volume_size = *command.volume_size;
+    settings.old_naming = command.old_volume_naming;
+    settings.first_name = first_volume_name(command.archive, command.old_volume_naming, !module.empty());
+    settings.prefix = module;
+    settings.prefix.insert(settings.prefix.end(), catalogue.begin(), catalogue.end());
+    settings.damage_part_crc = command.test_bad_part_crc;
+    first_file = settings.first_name;
+    volumes = std::make_unique<VolumeWriter>(std::move(settings), options.encryption);
+    options.volumes = volumes.get();
+  }
+
+  FileSink sink(volumes ? std::string() : command.archive);
+  if (!volumes && !sink.is_open()) {
     std::fprintf(stderr, "jaxpack: cannot create %s\n", command.archive.c_str());
     return kExitFatal;
   }
   ArchiveWriter writer(sink, options);
-  bool ok = sink.write(module.data(), module.size()) && sink.write(catalogue.data(), catalogue.size()) &&
+  bool ok = (volumes || (sink.write(module.data(), module.size()) &&
+                         sink.write(catalogue.data(), catalogue.size()))) &&
             writer.start() && (comment.empty() || writer.add_comment(comment, command.comment_utf16));
-  bool first_file = true;
+  bool first_entry = true;
   bool unreadable = false;
   for (size_t i = 0; ok && i < plan.size(); i++) {
     const PlannedBlock& block = plan[i];
+    if (block.kind == AddItem::Kind::security) {
+      ok = add_security_block(writer, block.ntfs_data);
+      continue;
+    }
+    if (block.kind == AddItem::Kind::stream) {
+      ok = add_stream_block(writer, block.stream_name, block.ntfs_data);
+      continue;
+    }
     if (block.kind != AddItem::Kind::source && block.kind != AddItem::Kind::raw_name) {
       ok = add_test_block(writer, block.kind);
       continue;
@@ -239,9 +280,9 @@ int run_add(const CommandLine& command) {
     }
     EntryInfo info = entry.info;
     info.force_large_sizes = command.test_large_sizes;
-    info.damage_data_crc = first_file && command.test_bad_data_crc;
-    info.damage_header_crc = first_file && command.test_bad_header_crc;
-    first_file = false;
+    info.damage_data_crc = first_entry && command.test_bad_data_crc;
+    info.damage_header_crc = first_entry && command.test_bad_header_crc;
+    first_entry = false;
     CountedSource counted(data, progress);
     ok = writer.add_file(info, counted);
   }
@@ -250,17 +291,25 @@ int run_add(const CommandLine& command) {
   } else {
     ok = ok && writer.finish();
   }
-  ok = sink.close() && ok;
+  ok = (volumes || sink.close()) && ok;
   progress.finish();
   if (!ok) {
-    std::remove(command.archive.c_str());
+    if (volumes) {
+      volumes->remove_all();
+    } else {
+      std::remove(command.archive.c_str());
+    }
     if (!writer.error().empty()) std::fprintf(stderr, "jaxpack: %s\n", writer.error().c_str());
     std::fprintf(stderr, "jaxpack: %s not written\n", command.archive.c_str());
     return unreadable ? kExitMinor : kExitFatal;
   }
-  if (!module.empty() && !make_executable(command.archive)) {
-    std::fprintf(stderr, "jaxpack: cannot make %s executable\n", command.archive.c_str());
+  if (!module.empty() && !make_executable(first_file)) {
+    std::fprintf(stderr, "jaxpack: cannot make %s executable\n", first_file.c_str());
     return kExitMinor;
+  }
+  if (volumes) {
+    std::printf("jaxpack: %zu volumes, %s to %s\n", volumes->names().size(), volumes->names().front().c_str(),
+                volumes->names().back().c_str());
   }
   return kExitOk;
 }

@@ -1,5 +1,6 @@
 #include "tools/jaxpack/command_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,8 @@ const char kUsageText[] =
     "  t    test <archive>: header CRCs, and the data CRC of every file\n"
     "  sfx  jaxpack sfx -m <module> [-c <catalogue>] <archive> <output>\n"
     "       make an installer: the module, the message catalogue, the archive\n"
+    "       (from the first volume of a set: name <output> so that it leads to\n"
+    "       the same second volume, e.g. x.part1.exe for x.part1.jax)\n"
     "\n"
     "switches of a:\n"
     "  -m0          store the files (the default)\n"
@@ -40,6 +43,11 @@ const char kUsageText[] =
     "  -hp[password] encrypt file data and every header after the main block\n"
     "  -ev<n>       encryption version: 29 or 36 (the default) selects the key\n"
     "               derivation of that unpack version; written into the main block\n"
+    "  -v<size>[k|m|g] split the archive into volumes of at most <size> bytes\n"
+    "               (KiB, MiB, GiB), named x.part1.jax, x.part2.jax, ...; with -sfx\n"
+    "               the installer is the first volume (x.part1.exe, or x.part1.sfx\n"
+    "               when the name has no extension)\n"
+    "  -vn          with -v: old volume names x.jax (or the installer), x.j00, x.j01, ...\n"
     "\n"
     "switches of l and t:\n"
     "  -p[password] password of encrypted headers and files (as above)\n"
@@ -63,13 +71,22 @@ const char kTestUsageText[] =
     "  -Tlarge        write every file with the high size fields (flag 0x0100)\n"
     "  -Tbaddatacrc   store a wrong data CRC for the first file\n"
     "  -Tbadheadercrc store a wrong header CRC for the first file\n"
+    "  -Tbadpartcrc   with -v: a wrong packed-data CRC in the first part that\n"
+    "                 continues in the next volume\n"
     "  -Tzerotail     with -hp: an end block (flag 0x0004, 32 bytes) whose last 7\n"
     "                 bytes on disk are zero, so that its header CRC fails\n"
     "  -rawname:<name>=<file>\n"
     "                 store <file> under <name> exactly as given (no checks, no\n"
     "                 separator conversion): for hostile-name tests\n"
-    "The blocks of -Toldversion, -Tav, -Trr, -Tunknown and -rawname go into the\n"
-    "archive where they stand among the files and folders.\n";
+    "  -Tacl:<file>   add an \"ACL\" block: the bytes of <file> as the security\n"
+    "                 descriptor of the file or folder before it\n"
+    "  -Tstream:<name>=<file>\n"
+    "                 add an \"STM\" block: an alternate stream of the file or\n"
+    "                 folder before it, named <name> (UTF-8, stored as given and\n"
+    "                 with its colon, e.g. :extra), the bytes of <file> its content;\n"
+    "                 not with -p alone, which would leave the content unencrypted\n"
+    "The blocks of -Toldversion, -Tav, -Trr, -Tunknown, -Tacl, -Tstream and\n"
+    "-rawname go into the archive where they stand among the files and folders.\n";
 
 int usage_error(const std::string& message) {
   std::fprintf(stderr, "jaxpack: %s\n(jaxpack --help for the usage)\n", message.c_str());
@@ -124,6 +141,22 @@ int parse_method_switch(const std::string& arg, CommandLine& command) {
   return kExitOk;
 }
 
+// -v<size> with an optional k, m or g (binary multiples).
+int parse_volume_switch(const std::string& arg, CommandLine& command) {
+  const char* digits = arg.c_str() + 2;
+  char* end = nullptr;
+  if (*digits < '0' || *digits > '9') return usage_error("-v needs a size: " + arg);
+  uint64_t size = std::strtoull(digits, &end, 10);
+  unsigned shift = 0;
+  if (*end == 'k' || *end == 'K') shift = 10;
+  if (*end == 'm' || *end == 'M') shift = 20;
+  if (*end == 'g' || *end == 'G') shift = 30;
+  if (shift != 0) end++;
+  if (*end != 0 || size == 0 || size > (UINT64_MAX >> 1 >> shift)) return usage_error("bad volume size in " + arg);
+  command.volume_size = size << shift;
+  return kExitOk;
+}
+
 int parse_test_switch(const std::string& arg, CommandLine& command) {
   const std::string what = arg.substr(2);
   auto add = [&](AddItem::Kind kind) {
@@ -139,12 +172,30 @@ int parse_test_switch(const std::string& arg, CommandLine& command) {
     add(AddItem::Kind::recovery);
   } else if (what == "unknown") {
     add(AddItem::Kind::unknown_block);
+  } else if (starts_with(what, "acl:") && what.size() > 4) {
+    AddItem item;
+    item.kind = AddItem::Kind::security;
+    item.path = what.substr(4);
+    command.items.push_back(item);
+  } else if (starts_with(what, "stream:")) {
+    const std::string spec = what.substr(7);
+    const size_t equals = spec.rfind('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == spec.size()) {
+      return usage_error("-Tstream needs <name>=<file>");
+    }
+    AddItem item;
+    item.kind = AddItem::Kind::stream;
+    item.archived_name = spec.substr(0, equals);
+    item.path = spec.substr(equals + 1);
+    command.items.push_back(item);
   } else if (what == "large") {
     command.test_large_sizes = true;
   } else if (what == "baddatacrc") {
     command.test_bad_data_crc = true;
   } else if (what == "badheadercrc") {
     command.test_bad_header_crc = true;
+  } else if (what == "badpartcrc") {
+    command.test_bad_part_crc = true;
   } else if (what == "zerotail") {
     command.test_zero_tail_end = true;
   } else {
@@ -172,6 +223,10 @@ int parse_add_switch(const std::string& arg, CommandLine& command) {
     const unsigned long version = std::strtoul(arg.c_str() + 3, &end, 10);
     if (*end != 0 || version > 255) return usage_error("bad encryption version in " + arg);
     command.encryption_version = static_cast<unsigned>(version);
+  } else if (arg == "-vn") {
+    command.old_volume_naming = true;
+  } else if (starts_with(arg, "-v")) {
+    return parse_volume_switch(arg, command);
   } else if (starts_with(arg, "-hp")) {
     take_password(arg, 3, command.header_password);
   } else if (starts_with(arg, "-p")) {
@@ -276,6 +331,14 @@ int parse_command_line(int argc, char** argv, CommandLine& command) {
     if (command.comment_utf16 && command.comment_file.empty()) return usage_error("-cu needs -z<file>");
     if (command.test_zero_tail_end && !command.header_password.given) {
       return usage_error("-Tzerotail needs -hp");
+    }
+    if (command.old_volume_naming && !command.volume_size) return usage_error("-vn needs -v<size>");
+    if (command.test_bad_part_crc && !command.volume_size) return usage_error("-Tbadpartcrc needs -v<size>");
+    if (command.test_zero_tail_end && command.volume_size) return usage_error("-Tzerotail does not go with -v");
+    const bool has_stream = std::any_of(command.items.begin(), command.items.end(),
+                                        [](const AddItem& item) { return item.kind == AddItem::Kind::stream; });
+    if (has_stream && command.password.given && !command.header_password.given) {
+      return usage_error("-Tstream with -p would store the stream unencrypted; use -hp");
     }
     if (!command.catalogue_file.empty() && command.module_file.empty()) {
       return usage_error("-cat needs -sfx<module>");

@@ -20,10 +20,10 @@ struct PasswordSwitch {
 // One thing "a" stores, in command-line order: a file or folder from disk,
 // a file under a verbatim stored name, or one of the test blocks.
 struct AddItem {
-  enum class Kind { source, raw_name, old_version, authenticity, recovery, unknown_block };
+  enum class Kind { source, raw_name, old_version, authenticity, recovery, unknown_block, security, stream };
   Kind kind = Kind::source;
-  std::string path;           // source and raw_name
-  std::string archived_name;  // raw_name: the bytes of the name field
+  std::string path;           // source and raw_name; security and stream: the data
+  std::string archived_name;  // raw_name: the bytes of the name field; stream: its name
 };
 
 struct CommandLine {
@@ -48,11 +48,16 @@ struct CommandLine {
   PasswordSwitch header_password;  // -hp: headers and data
   std::optional<unsigned> encryption_version;  // -ev
 
+  // -v<size>: volumes of at most this many bytes; -vn: old naming.
+  std::optional<uint64_t> volume_size;
+  bool old_volume_naming = false;
+
   // Test damage and forms (see --help-test).
   bool test_large_sizes = false;
   bool test_bad_data_crc = false;
   bool test_bad_header_crc = false;
   bool test_zero_tail_end = false;
+  bool test_bad_part_crc = false;
 
   bool show_help = false;
   bool show_test_help = false;
