@@ -33,7 +33,6 @@ class PpmInstaller : public JaxpackRun {
  protected:
   void SetUp() override {
     JaxpackRun::SetUp();
-    if (fs::file_size(JAXSFX_PATH) > 512 * 1024 - 64) GTEST_SKIP() << "module too large for the archive search";
     files_ = {
         {"app/a.txt", text_file(30000, 7)},
         {"app/b.txt", text_file(5000, 11)},
@@ -49,12 +48,16 @@ class PpmInstaller : public JaxpackRun {
 };
 
 TEST_F(PpmInstaller, ModuleUnpacksWhatPpmPacked) {
+  // The module searches the first 512 KiB of its file for the archive; a
+  // sanitizer build of it is larger, so there only jaxpack t unpacks.
+  const bool installs = fs::file_size(JAXSFX_PATH) <= 512 * 1024 - 64;
   for (const char* switches : {"-mc", "-mc -s", "-m5 -s", "-m5", "-mc16:8 -s", "-mc3:1 -s -pgood"}) {
     SCOPED_TRACE(switches);
-    ASSERT_EQ(run(std::string("a ") + switches + " -sfx'" JAXSFX_PATH "' setup app"), 0) << output_;
+    ASSERT_EQ(run(std::string("a ") + switches + (installs ? " -sfx'" JAXSFX_PATH "'" : "") + " setup app"), 0) << output_;
     ASSERT_EQ(run(std::string("t ") + (std::string(switches).find("-p") != std::string::npos ? "-pgood " : "") + "setup"), 0)
         << output_;
     EXPECT_TRUE(printed("All OK")) << output_;
+    if (!installs) continue;
     const std::string env = "JAXSFX_PASSWORD=good ";
     const std::string command = "cd '" + dir_.string() + "' && mkdir -p out && cd out && rm -rf app && " + env +
                                 "../setup -s >../stdout 2>&1";
