@@ -2,7 +2,9 @@
 // text and 32-bit Windows DLLs as x86 code, at order 6 with a 64 MiB arena:
 // our decoder against the C core of the system's python3-ppmd (the same
 // model with another range coder) on the same content, order and memory.
-// Also the packed sizes against xz -6. Each set is capped at kSetCap bytes.
+// Ours decodes through the LZ decoder, as the module does, a stream packed
+// with the test suite's PPM encoder (one PPM block per set). Also the packed
+// sizes against xz -6. Each set is capped at kSetCap bytes.
 // MB = 10^6 bytes, thread CPU time, best of kRounds, contenders take turns.
 //
 // The anchor is driven from C through its extension module's exported
@@ -39,8 +41,7 @@
 
 #include "bench/bench_support.h"
 #include "crypt/crc32.h"
-#include "unpack/lz_input.h"
-#include "unpack/ppm_decoder.h"
+#include "unpack/lz_decoder.h"
 
 #include "tests/unpack/ppm_test_encoder.h"
 
@@ -187,41 +188,51 @@ std::vector<uint8_t> anchor_encode(const std::vector<uint8_t>& data) {
 
 class MemoryIO : public UnpackIO {
  public:
-  explicit MemoryIO(const std::vector<uint8_t>& packed) : packed_(packed) {}
+  MemoryIO(const std::vector<uint8_t>& packed, std::vector<uint8_t>& out) : packed_(packed), out_(out) {}
   int32_t read_packed(uint8_t* buffer, int32_t count) override {
     const size_t take = std::min(packed_.size() - pos_, static_cast<size_t>(count));
     std::memcpy(buffer, packed_.data() + pos_, take);
     pos_ += take;
     return static_cast<int32_t>(take);
   }
-  void write_unpacked(const uint8_t*, int32_t) override {}
+  void write_unpacked(const uint8_t* data, int32_t length) override {
+    std::memcpy(out_.data() + written, data, static_cast<size_t>(length));
+    written += static_cast<size_t>(length);
+  }
+  size_t written = 0;
 
  private:
   const std::vector<uint8_t>& packed_;
+  std::vector<uint8_t>& out_;
   size_t pos_ = 0;
 };
 
+// One file packed as a single PPM block, as the module reads it: the block
+// header where the table header would be, the escape character 2 coded as
+// 2 1, and 2 2 at the end.
 std::vector<uint8_t> ours_encode(const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> chars;
+  chars.reserve(data.size() + data.size() / 64 + 2);
+  for (uint8_t b : data) {
+    chars.push_back(b);
+    if (b == 2) chars.push_back(1);
+  }
+  chars.push_back(2);
+  chars.push_back(2);
   std::vector<uint8_t> packed;
   PpmModel model;
-  append_ppm_block(packed, model, 0xA0 | (kOrder - 1), kMemoryMiB - 1, 0, kOrder, data);
+  append_ppm_block(packed, model, 0xA0 | (kOrder - 1), kMemoryMiB - 1, 0, kOrder, chars);
   return packed;
 }
 
+// The module's path: the LZ decoder with its window and output flushes.
 bool ours_decode(const std::vector<uint8_t>& packed, std::vector<uint8_t>& out) {
-  MemoryIO io(packed);
-  LzInput input(&io);
-  input.restart();
-  input.fill();
-  PpmDecoder decoder;
-  int escape = 2;
-  if (!decoder.start(input, escape)) return false;
-  for (uint8_t& b : out) {
-    const int c = decoder.decode_char();
-    if (c < 0) return false;
-    b = static_cast<uint8_t>(c);
-  }
-  return true;
+  MemoryIO io(packed, out);
+  LzDecoder decoder(&io);
+  decoder.set_up();
+  decoder.set_dest_size(static_cast<int64_t>(out.size()));
+  decoder.decode_file(29, false);
+  return io.written == out.size();
 }
 
 struct Contender {

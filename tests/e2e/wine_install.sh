@@ -75,6 +75,30 @@ for level in m0 m3 mc; do
   chmod -R u+w "$work/out-$name"
 done
 
+# Filters: a Windows program gets the x86 filter by itself; others on
+# request, here two chained over the whole tree.
+filter_case() {  # filter_case <name> <folder> <jaxpack switches...>
+  local name=$1 folder=$2
+  shift 2
+  if ! make_installer "$name" "$@" -- "$folder"; then
+    bad "$name" "jaxpack failed: $(tail -3 "$work/$name.pack.log")"
+    return
+  fi
+  run_installer "$name"
+  if [ "$code" -ne 0 ]; then
+    bad "$name" "exit code $code: $(tail -5 "$work/$name.run.log")"
+  elif ! diff -r "$work/src/$folder" "$dest/$folder" >"$work/diff.log" 2>&1; then
+    bad "$name" "tree differs: $(head -5 "$work/diff.log")"
+  else
+    ok "$name"
+  fi
+  chmod -R u+w "$work/out-$name"
+}
+mkdir -p "$work/src/bin"
+cp "$module" "$work/src/bin/program.exe"
+filter_case filter-x86 bin -m3
+filter_case filter-chain app -m2 -mfupcase -mfdelta:2
+
 # Hostile names land inside the destination or nowhere.
 printf 'evil\n' >"$work/src/evil.txt"
 if make_installer hostile -m0 '-rawname:..\..\escaped.txt=evil.txt' '-rawname:C:\abs\drive.txt=evil.txt' \

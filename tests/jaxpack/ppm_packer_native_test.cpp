@@ -207,4 +207,29 @@ TEST(PpmPacker, SolidRunsContinueTheModel) {
   }
 }
 
+// An x86 program gets the x86 filter and goes to LZ blocks with its filter
+// records, between text files that PPM packs, in one solid run.
+TEST(PpmPacker, FilteredProgramsStayLzInsideAPpmRun) {
+  Bytes program(0x40, 0);
+  const uint8_t elf[] = {0x7F, 'E', 'L', 'F', 2, 1, 1};
+  std::memcpy(program.data(), elf, sizeof elf);
+  program[18] = 62;  // x86-64; no section table: all of it is code
+  std::mt19937 rng(70);
+  while (program.size() < 120000) {
+    const uint8_t op[] = {0xE8, static_cast<uint8_t>(rng() % 64), static_cast<uint8_t>(rng() % 4), 0, 0, 0x48, 0x89, 0xC3};
+    program.insert(program.end(), op, op + sizeof op);
+  }
+  jaxpack::MixedPackerOptions o = options_of(jaxpack::PpmUse::automatic);
+  ASSERT_FALSE(jaxpack::apply_filters(o.filters, program.data(), program.size()).blocks.empty());
+  const std::vector<Bytes> files = {text_data(90000, 71), program, text_data(90000, 72), program};
+  jaxpack::MixedPacker packer(o);
+  Unpacker unpacker;
+  for (size_t i = 0; i < files.size(); i++) {
+    SCOPED_TRACE(i);
+    const Bytes packed = packer.pack(files[i].data(), files[i].size(), i > 0);
+    EXPECT_EQ(packer.last_kinds(), std::vector<bool>{i % 2 == 0});
+    EXPECT_TRUE(unpacker.unpack(packed, files[i].size(), i > 0) == files[i]);
+  }
+}
+
 }  // namespace

@@ -180,9 +180,10 @@ int run_add(const CommandLine& command) {
       mixed.level = level;
       mixed.ppm = command.ppm_forced.value_or(false) ? PpmUse::always : PpmUse::automatic;
       mixed.ppm_settings = command.ppm_settings;
+      mixed.filters = command.filters;
       packer = std::make_unique<MixedPacker>(mixed);
     } else {
-      packer = std::make_unique<LzPacker>(level);
+      packer = std::make_unique<LzPacker>(level, command.filters);
     }
     options.packer = packer.get();
     if (command.encryption_version && *command.encryption_version >= 36) options.packed_unpack_version = 36;

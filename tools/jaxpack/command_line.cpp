@@ -31,6 +31,21 @@ const char kUsageText[] =
     "               order 2 to 16, or 19 to 64 in steps of 3 (default 10); model\n"
     "               memory 1 to 256 MB (default 32): the installer needs as much\n"
     "  -mc-         never PPM\n"
+    "  -mf<filter>  with -m1 .. -m5: filter every file before packing (the\n"
+    "               installer undoes it); given more than once, the filters apply\n"
+    "               in that order. Without -mf, x86 programs (PE and ELF) get\n"
+    "               -mfe8 over their code. Filters:\n"
+    "                 e8               x86 CALL targets made absolute\n"
+    "                 e8e9             x86 CALL and JMP targets made absolute\n"
+    "                 itanium          IA-64 branch targets made absolute\n"
+    "                 delta:<n>        bytes as differences, n interleaved channels\n"
+    "                 audio:<n>        audio samples, n interleaved byte channels\n"
+    "                 rgb:<stride>[:<first>]  24-bit pixels, <stride> bytes per\n"
+    "                                  row (a multiple of 3); the first pixel\n"
+    "                                  starts at a file offset of 3k + <first>\n"
+    "                                  (0, the default, 1 or 2)\n"
+    "                 upcase           capital letters escaped (text)\n"
+    "                 none             no filter, not even for x86 programs\n"
     "  -s           solid archive\n"
     "  -z<file>     archive comment (the installer's text and script) from <file>\n"
     "  -cu          store the comment as UTF-16 (the file is read as UTF-8)\n"
@@ -136,6 +151,12 @@ int parse_ppm_switch(const std::string& arg, CommandLine& command) {
 // -m1 to -m5 select the compressor's levels.
 int parse_method_switch(const std::string& arg, CommandLine& command) {
   if (starts_with(arg, "-mc")) return parse_ppm_switch(arg, command);
+  if (starts_with(arg, "-mf")) {
+    const std::string problem = parse_filter_switch(arg.substr(3), command.filters);
+    if (!problem.empty()) return usage_error(problem);
+    command.filters_given = true;
+    return kExitOk;
+  }
   if (arg.size() != 3 || arg[2] < '0' || arg[2] > '5') return usage_error("unknown switch " + arg);
   command.method_level = arg[2] - '0';
   return kExitOk;
@@ -329,6 +350,10 @@ int parse_command_line(int argc, char** argv, CommandLine& command) {
   if (adding) {
     if (command.items.empty()) return usage_error("nothing to store");
     if (command.comment_utf16 && command.comment_file.empty()) return usage_error("-cu needs -z<file>");
+    if (command.filters_given && command.method_level == 0) return usage_error("-mf needs -m1 .. -m5");
+    if (!command.filters.executables && !command.filters.chain.empty()) {
+      return usage_error("-mfnone cannot go with other filters");
+    }
     if (command.test_zero_tail_end && !command.header_password.given) {
       return usage_error("-Tzerotail needs -hp");
     }

@@ -6,6 +6,7 @@
 
 #include "tools/jaxpack/archive_writer.h"
 #include "tools/jaxpack/ppm_block_writer.h"
+#include "tools/jaxpack/filter_selection.h"
 
 namespace jaxpack {
 
@@ -38,6 +39,8 @@ struct CommandLine {
   // chooses per part of a file.
   std::optional<bool> ppm_forced;
   PpmSettings ppm_settings;
+  FilterChoice filters;  // -mf
+  bool filters_given = false;
   ArchiveOptions options;
   std::string comment_file;
   bool comment_utf16 = false;  // -cu

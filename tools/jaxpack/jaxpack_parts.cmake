@@ -9,6 +9,10 @@ set(JAXPACK_WRITER_SOURCES
   ${CMAKE_SOURCE_DIR}/tools/jaxpack/volume_writer.cpp
   ${CMAKE_SOURCE_DIR}/tools/jaxpack/file_streams.cpp)
 set(JAXPACK_LZ_SOURCES
+  ${CMAKE_SOURCE_DIR}/tools/jaxpack/filter_programs.cpp
+  ${CMAKE_SOURCE_DIR}/tools/jaxpack/filter_records.cpp
+  ${CMAKE_SOURCE_DIR}/tools/jaxpack/filter_selection.cpp
+  ${CMAKE_SOURCE_DIR}/tools/jaxpack/filter_transforms.cpp
   ${CMAKE_SOURCE_DIR}/tools/jaxpack/huffman_builder.cpp
   ${CMAKE_SOURCE_DIR}/tools/jaxpack/lz_encoder.cpp
   ${CMAKE_SOURCE_DIR}/tools/jaxpack/lz_match_finder.cpp

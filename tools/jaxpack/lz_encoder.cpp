@@ -52,11 +52,14 @@ class LzEncoderState {
     std::memset(lengths_, 0, sizeof lengths_);
     have_tables_ = false;
     last_low_ = 0;
+    records_.reset();
   }
 
-  void begin_file(bool solid_continue) {
+  // filters: kept by the caller until the file's last part is encoded.
+  void begin_file(bool solid_continue, const std::vector<LzFilterBlock>& filters) {
     if (!solid_continue) reset();
     tokens_.clear();
+    begin_filters(filters);
   }
 
   std::vector<uint8_t> encode_part(const uint8_t* data, size_t size, LzPartEnd end) {
@@ -70,7 +73,11 @@ class LzEncoderState {
       // Until the part's last chunk, leave a full match length of lookahead
       // unparsed so matches are not cut at chunk edges.
       const uint32_t end_pos = done == size ? total : (total > kMaxMatch ? total - kMaxMatch : 0);
-      if (end_pos > pos_) pos_ = parser_.parse(buf_.data(), total, pos_, end_pos, tokens_);
+      if (end_pos > pos_) {
+        const size_t first = tokens_.size();
+        pos_ = parser_.parse(buf_.data(), total, pos_, end_pos, tokens_);
+        splice_filter_records(first);
+      }
       while (tokens_.size() >= block_limit_) {
         std::vector<LzToken> rest(tokens_.begin() + block_limit_, tokens_.end());
         tokens_.resize(block_limit_);
@@ -91,9 +98,43 @@ class LzEncoderState {
       done += take;
       pos_ = static_cast<uint32_t>(buf_.size());
     }
+    covered_ += size;
   }
 
  private:
+  // Filter records go in as tokens in front of the literal or match that
+  // reaches their block (or the one `lead` bytes before), so the decoder
+  // reads each record before its write position passes the block start and
+  // nothing of the block has been flushed yet.
+  void begin_filters(const std::vector<LzFilterBlock>& filters) {
+    filters_ = &filters;
+    next_filter_ = 0;
+    covered_ = 0;
+    record_bytes_.clear();
+  }
+
+  void splice_filter_records(size_t first) {
+    if (next_filter_ == filters_->size()) return;
+    std::vector<LzToken> spliced;
+    for (size_t i = first; i < tokens_.size(); i++) {
+      const LzToken& t = tokens_[i];
+      const uint32_t length = t.kind == LzTokenKind::literal ? 1 : t.length;
+      while (next_filter_ < filters_->size()) {
+        const LzFilterBlock& f = (*filters_)[next_filter_];
+        const uint64_t at = f.start > f.lead ? f.start - f.lead : 0;
+        if (at >= covered_ + length) break;
+        const uint32_t index = static_cast<uint32_t>(record_bytes_.size());
+        record_bytes_.push_back(records_.write(f, static_cast<uint32_t>(f.start - covered_)));
+        spliced.push_back({LzTokenKind::filter_record, 0, 0, index});
+        next_filter_++;
+      }
+      spliced.push_back(t);
+      covered_ += length;
+    }
+    tokens_.resize(first);
+    tokens_.insert(tokens_.end(), spliced.begin(), spliced.end());
+  }
+
   // Keeps the buffer within a few windows: drops whole windows of history
   // so the match finder's chain slots keep their places.
   void slide() {
@@ -124,6 +165,7 @@ class LzEncoderState {
       switch (t.kind) {
         case LzTokenKind::literal: a.freq[t.value]++; break;
         case LzTokenKind::last_match: a.freq[258]++; break;
+        case LzTokenKind::filter_record: a.freq[257]++; break;
         case LzTokenKind::rep_match:
           a.freq[259 + t.value]++;
           a.freq[kRepLenOffset + length_slot(t.length - 2)]++;
@@ -301,6 +343,10 @@ class LzEncoderState {
       switch (t.kind) {
         case LzTokenKind::literal: put_main(t.value); break;
         case LzTokenKind::last_match: put_main(258); break;
+        case LzTokenKind::filter_record:
+          put_main(257);
+          for (const uint8_t b : record_bytes_[t.distance]) out_.put(b, 8);
+          break;
         case LzTokenKind::rep_match: {
           put_main(259 + t.value);
           const int r = length_slot(t.length - 2);
@@ -357,17 +403,31 @@ class LzEncoderState {
   uint16_t codes_[kTableLengths];
   bool have_tables_ = false;
   uint32_t last_low_ = 0;
+  // The decoder's filter programs, and the records of the file being packed.
+  FilterRecordWriter records_;
+  const std::vector<LzFilterBlock>* filters_ = nullptr;
+  size_t next_filter_ = 0;
+  uint64_t covered_ = 0;
+  std::vector<std::vector<uint8_t>> record_bytes_;
 };
 
 LzEncoder::LzEncoder(LzEncoderOptions options) : state_(std::make_unique<LzEncoderState>(options)) {}
 LzEncoder::~LzEncoder() = default;
 
 std::vector<uint8_t> LzEncoder::encode(const uint8_t* data, size_t size, bool solid_continue) {
-  state_->begin_file(solid_continue);
+  return encode(data, size, solid_continue, {});
+}
+
+std::vector<uint8_t> LzEncoder::encode(const uint8_t* data, size_t size, bool solid_continue,
+                                       const std::vector<LzFilterBlock>& filters) {
+  state_->begin_file(solid_continue, filters);
   return state_->encode_part(data, size, LzPartEnd::end_of_file);
 }
 
-void LzEncoder::begin_file(bool solid_continue) { state_->begin_file(solid_continue); }
+void LzEncoder::begin_file(bool solid_continue) {
+  static const std::vector<LzFilterBlock> kNone;
+  state_->begin_file(solid_continue, kNone);
+}
 
 std::vector<uint8_t> LzEncoder::encode_part(const uint8_t* data, size_t size, LzPartEnd end) {
   return state_->encode_part(data, size, end);

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "tools/jaxpack/filter_records.h"
+
 namespace jaxpack {
 
 // Packed data of unpack versions 29 and 36: LZ blocks over the 4 MB window,
@@ -41,6 +43,10 @@ class LzEncoder {
   // end-of-file code, so the decoder stops without relying on the size.
   // solid_continue = false starts from a fresh window and fresh tables.
   std::vector<uint8_t> encode(const uint8_t* data, size_t size, bool solid_continue);
+  // The same with filter records for the given blocks (in order of their
+  // start) in the stream; data holds the bytes the filters take.
+  std::vector<uint8_t> encode(const uint8_t* data, size_t size, bool solid_continue,
+                              const std::vector<LzFilterBlock>& filters);
 
   // A file of LZ parts and parts of another block kind (PPM): begin_file,
   // then the parts in order. encode_part codes its bytes as LZ blocks and

@@ -7,7 +7,9 @@
 
 namespace jaxpack {
 
-enum class LzTokenKind : uint8_t { literal, long_match, rep_match, short_match, last_match };
+// filter_record is never produced by the parser: the encoder splices it in,
+// with distance indexing the encoder's list of record bytes.
+enum class LzTokenKind : uint8_t { literal, long_match, rep_match, short_match, last_match, filter_record };
 
 // One main-table decision. The parser has already chosen which code to use,
 // since that depends on the recent distances at this point of the stream.

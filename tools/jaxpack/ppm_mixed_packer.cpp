@@ -36,8 +36,17 @@ bool MixedPacker::part_is_ppm(size_t index, const uint8_t* data, size_t size) {
 }
 
 std::vector<uint8_t> MixedPacker::pack(const uint8_t* data, size_t size, bool continue_solid) {
-  lz_.begin_file(continue_solid);
   ppm_.begin_file(continue_solid);
+  const FilteredFile filtered = apply_filters(options_.filters, data, size);
+  if (!filtered.blocks.empty()) {
+    // Filtered data (programs) is what LZ packs well, and the filter records
+    // ride in LZ blocks.
+    kinds_.assign(1, false);
+    previous_kind_ = 0;
+    ppm_.skip(filtered.bytes.data(), filtered.bytes.size());
+    return lz_.encode(filtered.bytes.data(), filtered.bytes.size(), continue_solid, filtered.blocks);
+  }
+  lz_.begin_file(continue_solid);
   const size_t part = std::max<size_t>(options_.part_bytes, 1);
   std::vector<bool>& kinds = kinds_;
   kinds.clear();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tools/jaxpack/archive_writer.h"
+#include "tools/jaxpack/filter_selection.h"
 #include "tools/jaxpack/lz_encoder.h"
 #include "tools/jaxpack/ppm_block_writer.h"
 
@@ -19,6 +20,8 @@ struct MixedPackerOptions {
   int level = 5;  // the LZ level, and the method byte
   PpmUse ppm = PpmUse::automatic;
   PpmSettings ppm_settings;
+  // As for LzPacker; a file that gets filters is packed with LZ alone.
+  FilterChoice filters;
   // Files are judged in parts of this size; consecutive parts of one kind
   // make one block.
   size_t part_bytes = size_t{1} << 20;
