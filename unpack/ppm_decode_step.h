@@ -72,21 +72,27 @@ int ppm_decode_symbol(PpmModel& m, Coder& coder) {
     // search for the coded one runs only when a symbol comes.
     const uint8_t* const states = m.at(first);
     const uint8_t stamp = static_cast<uint8_t>(m.esc_count);
+    const uint8_t* const mask = m.char_mask;
     uint32_t sum = 0;
-    for (uint32_t k = 0; k < n; k++) {
+    uint32_t sum_odd = 0;
+    uint32_t k = 0;
+    for (; k + 2 <= n; k += 2) {
       const uint8_t* st = states + k * S;
-      sum += st[1] & (0u - static_cast<uint32_t>(m.char_mask[st[0]] != stamp));
+      sum += st[1] & (0u - static_cast<uint32_t>(mask[st[0]] != stamp));
+      sum_odd += st[S + 1] & (0u - static_cast<uint32_t>(mask[st[S]] != stamp));
     }
+    if (k < n) sum += states[k * S + 1] & (0u - static_cast<uint32_t>(mask[states[k * S]] != stamp));
+    sum += sum_odd;
     const uint32_t total = sum + escape;
     const uint32_t count = coder.get_count(total);
     if (count >= total) return -1;
     if (count < sum) {
-      uint32_t k = 0;
+      k = 0;
       uint32_t high = 0;
       uint32_t f;
       for (;; k++) {
         const uint8_t* st = states + k * S;
-        f = st[1] & (0u - static_cast<uint32_t>(m.char_mask[st[0]] != stamp));
+        f = st[1] & (0u - static_cast<uint32_t>(mask[st[0]] != stamp));
         high += f;
         if (high > count) break;
       }

@@ -1,7 +1,6 @@
 #include "unpack/ppm_decoder.h"
 
 #include "runtime/error_reports.h"
-#include "unpack/ppm_decode_step.h"
 
 bool PpmDecoder::start(LzInput& input, int& escape) {
   const uint32_t flags = ppm_input_byte(input);
@@ -26,8 +25,6 @@ bool PpmDecoder::start(LzInput& input, int& escape) {
   }
   return model_.min_context != 0;
 }
-
-int PpmDecoder::decode_char() { return ppm_decode_symbol(model_, coder_); }
 
 void PpmDecoder::release() {
   model_.arena.release();

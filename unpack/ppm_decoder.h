@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "unpack/lz_input.h"
+#include "unpack/ppm_decode_step.h"
 #include "unpack/ppm_model.h"
 #include "unpack/ppm_range_decoder.h"
 
@@ -20,7 +21,7 @@ class PpmDecoder {
   bool start(LzInput& input, int& escape);
 
   // The next byte, or -1 for a broken stream or model.
-  int decode_char();
+  int decode_char() { return ppm_decode_symbol(model_, coder_); }
 
   // Frees the arena; the next block must start a new model.
   void release();
