@@ -54,7 +54,7 @@ same_tree() {
   diff -r "$work/src/app" "$1/app" >"$work/diff.log" 2>&1
 }
 
-for level in m0 m3; do
+for level in m0 m3 mc; do
   name="tree-$level"
   if ! make_installer "$name" "-$level" -s -- app; then
     bad "$name" "jaxpack failed: $(tail -3 "$work/$name.pack.log")"

@@ -20,6 +20,7 @@
 #include "tools/jaxpack/lz_packer.h"
 #include "tools/jaxpack/ntfs_blocks.h"
 #include "tools/jaxpack/password_input.h"
+#include "tools/jaxpack/ppm_mixed_packer.h"
 #include "tools/jaxpack/progress.h"
 #include "tools/jaxpack/source_tree.h"
 #include "tools/jaxpack/volume_writer.h"
@@ -170,9 +171,20 @@ int run_add(const CommandLine& command) {
   if (command.encryption_version) options.encryption_version = static_cast<uint8_t>(*command.encryption_version);
   std::unique_ptr<AesBlockEncryption> encryption;
   if (const int code = make_encryption(command, options, encryption)) return code;
-  std::unique_ptr<LzPacker> packer;
-  if (command.method_level > 0) {
-    packer = std::make_unique<LzPacker>(command.method_level, command.filters);
+  std::unique_ptr<DataPacker> packer;
+  const int level = command.ppm_forced.value_or(false) && command.method_level == 0 ? 5 : command.method_level;
+  if (level > 0) {
+    const bool ppm_choice = command.ppm_forced.value_or(level == 5);
+    if (ppm_choice) {
+      MixedPackerOptions mixed;
+      mixed.level = level;
+      mixed.ppm = command.ppm_forced.value_or(false) ? PpmUse::always : PpmUse::automatic;
+      mixed.ppm_settings = command.ppm_settings;
+      mixed.filters = command.filters;
+      packer = std::make_unique<MixedPacker>(mixed);
+    } else {
+      packer = std::make_unique<LzPacker>(level, command.filters);
+    }
     options.packer = packer.get();
     if (command.encryption_version && *command.encryption_version >= 36) options.packed_unpack_version = 36;
   }
@@ -208,7 +220,7 @@ int run_add(const CommandLine& command) {
   for (const PlannedBlock& block : plan) {
     // The writer reads each file twice (size and CRC, then the copy), and
     // once more to pack it.
-    const uint64_t passes = command.method_level > 0 ? 3 : 2;
+    const uint64_t passes = level > 0 ? 3 : 2;
     if (!block.entry.is_folder && !block.entry.path.empty()) total += passes * file_size_or_zero(block.entry.path);
   }
   Progress progress("jaxpack: " + command.archive, total);

@@ -25,7 +25,12 @@ const char kUsageText[] =
     "\n"
     "switches of a:\n"
     "  -m0          store the files (the default)\n"
-    "  -m1 .. -m5   pack the files: -m1 fastest .. -m5 smallest\n"
+    "  -m1 .. -m5   pack the files: -m1 fastest .. -m5 smallest; -m5 packs text\n"
+    "               with PPM where a sample of it packs smaller that way\n"
+    "  -mc[order][:MB]  pack everything with PPM (best for text; unpacks slower).\n"
+    "               order 2 to 16, or 19 to 64 in steps of 3 (default 10); model\n"
+    "               memory 1 to 256 MB (default 32): the installer needs as much\n"
+    "  -mc-         never PPM\n"
     "  -mf<filter>  with -m1 .. -m5: filter every file before packing (the\n"
     "               installer undoes it); given more than once, the filters apply\n"
     "               in that order. Without -mf, x86 programs (PE and ELF) get\n"
@@ -115,9 +120,37 @@ void take_password(const std::string& arg, size_t prefix, PasswordSwitch& passwo
   password.ask = password.text.empty();
 }
 
+// -mc, -mc-, -mc<order>, -mc<order>:<MB>, -mc:<MB>.
+int parse_ppm_switch(const std::string& arg, CommandLine& command) {
+  if (arg == "-mc-") {
+    command.ppm_forced = false;
+    return kExitOk;
+  }
+  command.ppm_forced = true;
+  const char* p = arg.c_str() + 3;
+  char* end = nullptr;
+  if (*p != 0 && *p != ':') {
+    const long order = std::strtol(p, &end, 10);
+    if (end == p || !ppm_order_valid(static_cast<int>(order)) || order > 64) {
+      return usage_error("PPM order must be 2 to 16 or 19 to 64 in steps of 3: " + arg);
+    }
+    command.ppm_settings.order = static_cast<int>(order);
+    p = end;
+  }
+  if (*p == ':') {
+    const long mb = std::strtol(p + 1, &end, 10);
+    if (end == p + 1 || *end != 0 || mb < 1 || mb > 256) return usage_error("PPM memory must be 1 to 256 MB: " + arg);
+    command.ppm_settings.memory_mb = static_cast<int>(mb);
+    p = end;
+  }
+  if (*p != 0) return usage_error("unknown switch " + arg);
+  return kExitOk;
+}
+
 // The compression method. Compression levels hook in here: -m0 stores,
 // -m1 to -m5 select the compressor's levels.
 int parse_method_switch(const std::string& arg, CommandLine& command) {
+  if (starts_with(arg, "-mc")) return parse_ppm_switch(arg, command);
   if (starts_with(arg, "-mf")) {
     const std::string problem = parse_filter_switch(arg.substr(3), command.filters);
     if (!problem.empty()) return usage_error(problem);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/jaxpack/archive_writer.h"
+#include "tools/jaxpack/ppm_block_writer.h"
 #include "tools/jaxpack/filter_selection.h"
 
 namespace jaxpack {
@@ -34,6 +35,10 @@ struct CommandLine {
 
   // Compression: 0 stores; 1..5 are the compression levels.
   int method_level = 0;
+  // -mc: PPM blocks for all data (forced), or none (-mc-); unset, -m5
+  // chooses per part of a file.
+  std::optional<bool> ppm_forced;
+  PpmSettings ppm_settings;
   FilterChoice filters;  // -mf
   bool filters_given = false;
   ArchiveOptions options;

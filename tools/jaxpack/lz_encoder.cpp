@@ -55,35 +55,50 @@ class LzEncoderState {
     records_.reset();
   }
 
-  std::vector<uint8_t> encode(const uint8_t* data, size_t size, bool solid_continue,
-                              const std::vector<LzFilterBlock>& filters) {
+  // filters: kept by the caller until the file's last part is encoded.
+  void begin_file(bool solid_continue, const std::vector<LzFilterBlock>& filters) {
     if (!solid_continue) reset();
     tokens_.clear();
     begin_filters(filters);
+  }
+
+  std::vector<uint8_t> encode_part(const uint8_t* data, size_t size, LzPartEnd end) {
     size_t done = 0;
-    do {
+    while (done < size) {
       const size_t take = std::min<size_t>(size - done, kChunk);
       slide();
       buf_.insert(buf_.end(), data + done, data + done + take);
       done += take;
       const uint32_t total = static_cast<uint32_t>(buf_.size());
-      // Until the file's last chunk, leave a full match length of lookahead
+      // Until the part's last chunk, leave a full match length of lookahead
       // unparsed so matches are not cut at chunk edges.
-      const uint32_t end = done == size ? total : (total > kMaxMatch ? total - kMaxMatch : 0);
-      if (end > pos_) {
+      const uint32_t end_pos = done == size ? total : (total > kMaxMatch ? total - kMaxMatch : 0);
+      if (end_pos > pos_) {
         const size_t first = tokens_.size();
-        pos_ = parser_.parse(buf_.data(), total, pos_, end, tokens_);
+        pos_ = parser_.parse(buf_.data(), total, pos_, end_pos, tokens_);
         splice_filter_records(first);
       }
       while (tokens_.size() >= block_limit_) {
         std::vector<LzToken> rest(tokens_.begin() + block_limit_, tokens_.end());
         tokens_.resize(block_limit_);
-        write_block(false);
+        write_block(LzPartEnd::none);
         tokens_ = std::move(rest);
       }
-    } while (done < size);
-    write_block(true);
+    }
+    write_block(end);
     return out_.take();
+  }
+
+  void skip(const uint8_t* data, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+      const size_t take = std::min<size_t>(size - done, kChunk);
+      slide();
+      buf_.insert(buf_.end(), data + done, data + done + take);
+      done += take;
+      pos_ = static_cast<uint32_t>(buf_.size());
+    }
+    covered_ += size;
   }
 
  private:
@@ -286,8 +301,9 @@ class LzEncoderState {
 
   void put_main(uint32_t symbol) { out_.put(codes_[symbol], lengths_[symbol]); }
 
-  void write_block(bool end_of_file) {
-    if (tokens_.empty() && !end_of_file) return;
+  void write_block(LzPartEnd end) {
+    const bool end_of_file = end != LzPartEnd::none;  // the end code is needed either way
+    if (tokens_.empty() && (end == LzPartEnd::none || (end == LzPartEnd::switch_kind && !have_tables_))) return;
     Analysis fresh;
     analyze(end_of_file, 0, fresh);
     uint8_t new_lengths[kTableLengths];
@@ -363,9 +379,13 @@ class LzEncoderState {
         }
       }
     }
-    if (end_of_file) {
+    if (end == LzPartEnd::end_of_file) {
       put_main(256);
       out_.put(0, 2);  // end of file; the next solid file keeps these tables
+    } else if (end == LzPartEnd::switch_kind) {
+      put_main(256);
+      out_.put(1, 1);  // a new block header follows, byte-aligned
+      have_tables_ = false;
     }
     tokens_.clear();
   }
@@ -395,12 +415,24 @@ LzEncoder::LzEncoder(LzEncoderOptions options) : state_(std::make_unique<LzEncod
 LzEncoder::~LzEncoder() = default;
 
 std::vector<uint8_t> LzEncoder::encode(const uint8_t* data, size_t size, bool solid_continue) {
-  return state_->encode(data, size, solid_continue, {});
+  return encode(data, size, solid_continue, {});
 }
 
 std::vector<uint8_t> LzEncoder::encode(const uint8_t* data, size_t size, bool solid_continue,
                                        const std::vector<LzFilterBlock>& filters) {
-  return state_->encode(data, size, solid_continue, filters);
+  state_->begin_file(solid_continue, filters);
+  return state_->encode_part(data, size, LzPartEnd::end_of_file);
 }
+
+void LzEncoder::begin_file(bool solid_continue) {
+  static const std::vector<LzFilterBlock> kNone;
+  state_->begin_file(solid_continue, kNone);
+}
+
+std::vector<uint8_t> LzEncoder::encode_part(const uint8_t* data, size_t size, LzPartEnd end) {
+  return state_->encode_part(data, size, end);
+}
+
+void LzEncoder::skip(const uint8_t* data, size_t size) { state_->skip(data, size); }
 
 }  // namespace jaxpack

@@ -23,6 +23,10 @@ inline uint8_t lz_method_byte(int level) { return static_cast<uint8_t>(0x30 + (l
 
 class LzEncoderState;
 
+// How a stretch of LZ blocks ends: not yet (none), with the file, or with a
+// switch to a block of another kind.
+enum class LzPartEnd { none, end_of_file, switch_kind };
+
 // Packs files one at a time. The encoder mirrors the decoder's state exactly
 // (window, recent distances, last match, low-offset state, previous table
 // lengths), so a file packed with solid_continue = true must be unpacked with
@@ -43,6 +47,17 @@ class LzEncoder {
   // start) in the stream; data holds the bytes the filters take.
   std::vector<uint8_t> encode(const uint8_t* data, size_t size, bool solid_continue,
                               const std::vector<LzFilterBlock>& filters);
+
+  // A file of LZ parts and parts of another block kind (PPM): begin_file,
+  // then the parts in order. encode_part codes its bytes as LZ blocks and
+  // ends with `end`: the end-of-file code, or (switch_kind) the end-of-block
+  // code that makes the decoder read a byte-aligned block header next; a
+  // switch with no bytes writes that code only when the decoder is in an LZ
+  // block. skip takes bytes another block kind codes: they are window
+  // history for later matches, and the decoder has no LZ tables after them.
+  void begin_file(bool solid_continue);
+  std::vector<uint8_t> encode_part(const uint8_t* data, size_t size, LzPartEnd end);
+  void skip(const uint8_t* data, size_t size);
 
  private:
   std::unique_ptr<LzEncoderState> state_;

@@ -1,0 +1,55 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "tools/jaxpack/archive_writer.h"
+#include "tools/jaxpack/filter_selection.h"
+#include "tools/jaxpack/lz_encoder.h"
+#include "tools/jaxpack/ppm_block_writer.h"
+
+namespace jaxpack {
+
+enum class PpmUse {
+  never,      // LZ blocks only
+  automatic,  // per part of a file, whichever packs a sample of it smaller
+  always,     // PPM blocks only
+};
+
+struct MixedPackerOptions {
+  int level = 5;  // the LZ level, and the method byte
+  PpmUse ppm = PpmUse::automatic;
+  PpmSettings ppm_settings;
+  // As for LzPacker; a file that gets filters is packed with LZ alone.
+  FilterChoice filters;
+  // Files are judged in parts of this size; consecutive parts of one kind
+  // make one block.
+  size_t part_bytes = size_t{1} << 20;
+  // For tests: the kind of each part, true PPM (cycled); empty: judged.
+  std::vector<bool> forced_kinds;
+};
+
+// A packer that writes LZ and PPM blocks into one stream, switching where
+// a sample says the other kind packs smaller.
+class MixedPacker : public DataPacker {
+ public:
+  explicit MixedPacker(const MixedPackerOptions& options);
+  uint8_t method() const override { return lz_method_byte(options_.level); }
+  std::vector<uint8_t> pack(const uint8_t* data, size_t size, bool continue_solid) override;
+  // The kind of each part of the file packed last, true for PPM.
+  const std::vector<bool>& last_kinds() const { return kinds_; }
+
+ private:
+  bool part_is_ppm(size_t index, const uint8_t* data, size_t size);
+
+  MixedPackerOptions options_;
+  LzEncoder lz_;
+  PpmBlockWriter ppm_;
+  // Judges samples from a fresh state each time.
+  LzEncoder sample_lz_;
+  PpmBlockWriter sample_ppm_;
+  std::vector<bool> kinds_;
+  int previous_kind_ = -1;  // of the last part packed in this solid run: 1 PPM, 0 LZ
+};
+
+}  // namespace jaxpack
