@@ -16,9 +16,9 @@
 #include "archive/block_format.h"
 #include "tests/archive/block_walk.h"
 #include "tests/jaxpack/cli_harness.h"
+#include "tests/jaxpack/module_decoder.h"
 #include "tools/jaxpack/filter_selection.h"
 #include "tools/jaxpack/lz_encoder.h"
-#include "unpack/lz_decoder.h"
 
 namespace {
 
@@ -27,40 +27,6 @@ using jaxpack::FilterParams;
 using jaxpack::LzFilterBlock;
 using jaxpack::StandardFilter;
 using Bytes = std::vector<uint8_t>;
-
-class MemoryIO : public UnpackIO {
- public:
-  Bytes packed;
-  size_t read_pos = 0;
-  Bytes unpacked;
-  int32_t read_packed(uint8_t* buffer, int32_t count) override {
-    const size_t n = std::min<size_t>({static_cast<size_t>(count), packed.size() - read_pos, 4096});
-    std::memcpy(buffer, packed.data() + read_pos, n);
-    read_pos += n;
-    return static_cast<int32_t>(n);
-  }
-  void write_unpacked(const uint8_t* data, int32_t length) override {
-    unpacked.insert(unpacked.end(), data, data + length);
-  }
-};
-
-// The module's decoder across the files of one (solid or not) run.
-class ModuleDecoder {
- public:
-  ModuleDecoder() { decoder_.set_up(); }
-  Bytes decode(const Bytes& packed, int64_t size, bool solid) {
-    io_.packed = packed;
-    io_.read_pos = 0;
-    io_.unpacked.clear();
-    decoder_.set_dest_size(size);
-    decoder_.decode_file(29, solid);
-    return io_.unpacked;
-  }
-
- private:
-  MemoryIO io_;
-  LzDecoder decoder_{&io_};
-};
 
 // x86-like code: calls to a few hundred functions from all over the file.
 Bytes code_like(size_t size, uint32_t seed) {

@@ -10,30 +10,14 @@
 #include "crypt/crc32.h"
 #include "tests/archive/block_walk.h"
 #include "tests/jaxpack/lz_reference_decoder.h"
+#include "tests/jaxpack/module_decoder.h"
 #include "tools/jaxpack/archive_writer.h"
 #include "tools/jaxpack/byte_streams.h"
 #include "tools/jaxpack/lz_packer.h"
-#include "unpack/lz_decoder.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// The module's decoder over memory: the packed bytes in small pieces, so that
-// refills happen mid-table and mid-match.
-class MemoryIO : public UnpackIO {
- public:
-  Bytes packed;
-  size_t read_pos = 0;
-  Bytes unpacked;
-  int32_t read_packed(uint8_t* buffer, int32_t count) override {
-    const size_t n = std::min<size_t>({static_cast<size_t>(count), packed.size() - read_pos, 4096});
-    std::memcpy(buffer, packed.data() + read_pos, n);
-    read_pos += n;
-    return static_cast<int32_t>(n);
-  }
-  void write_unpacked(const uint8_t* data, int32_t length) override { unpacked.insert(unpacked.end(), data, data + length); }
-};
 
 Bytes sample(size_t size, uint32_t seed, int kind) {
   std::mt19937 rng(seed);
@@ -84,9 +68,7 @@ Packed write_archive(const std::vector<Bytes>& files, int level, bool solid) {
 // Unpacks every file block in order with the module's decoder and with the
 // reference decoder, each keeping its state across the solid ones.
 void check_unpacks(const Packed& p, const std::vector<Bytes>& files, int level, bool solid) {
-  MemoryIO io;
-  LzDecoder decoder(&io);
-  decoder.set_up();
+  ModuleDecoder module;
   lzref::Decoder reference;
   size_t index = 0;
   for (const WalkedBlock& b : p.blocks) {
@@ -103,12 +85,9 @@ void check_unpacks(const Packed& p, const std::vector<Bytes>& files, int level, 
       EXPECT_EQ(b.file.method, 0x30 + level);
       EXPECT_EQ(b.file.unpack_version, 29);
       EXPECT_LT(b.data.size(), want.size() + want.size() / 64 + 64);
-      io.packed = b.data;
-      io.read_pos = 0;
-      io.unpacked.clear();
-      decoder.set_dest_size(static_cast<int64_t>(want.size()));
-      decoder.decode_file(b.file.unpack_version, b.file.has(kFileSolid));
-      EXPECT_TRUE(io.unpacked == want) << "module decoder, " << io.unpacked.size() << " bytes";
+      const Bytes unpacked = module.decode(b.data, static_cast<int64_t>(want.size()), b.file.has(kFileSolid),
+                                           b.file.unpack_version);
+      EXPECT_TRUE(unpacked == want) << "module decoder, " << unpacked.size() << " bytes";
       Bytes out;
       EXPECT_TRUE(reference.decode_file(b.data, b.file.has(kFileSolid), out));
       EXPECT_TRUE(out == want) << "reference decoder";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/jaxpack/lz_reference_decoder.h"
+#include "tests/jaxpack/sample_data.h"
 #include "tools/jaxpack/huffman_builder.h"
 #include "tools/jaxpack/lz_encoder.h"
 
@@ -51,13 +52,6 @@ Bytes binary_data(size_t size, uint32_t seed) {
     }
   }
   out.resize(size);
-  return out;
-}
-
-Bytes random_data(size_t size, uint32_t seed) {
-  std::mt19937 rng(seed);
-  Bytes out(size);
-  for (auto& b : out) b = static_cast<uint8_t>(rng());
   return out;
 }
 

@@ -9,42 +9,24 @@
 #include <string>
 #include <vector>
 
+#include "tests/jaxpack/module_decoder.h"
+#include "tests/jaxpack/sample_data.h"
 #include "tools/jaxpack/lz_encoder.h"
 #include "tools/jaxpack/ppm_mixed_packer.h"
-#include "unpack/lz_decoder.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The packed bytes in small pieces, so that refills land inside PPM blocks.
-class MemoryIO : public UnpackIO {
- public:
-  Bytes packed;
-  size_t read_pos = 0;
-  Bytes unpacked;
-  int32_t read_packed(uint8_t* buffer, int32_t count) override {
-    const size_t n = std::min<size_t>({static_cast<size_t>(count), packed.size() - read_pos, 3000});
-    std::memcpy(buffer, packed.data() + read_pos, n);
-    read_pos += n;
-    return static_cast<int32_t>(n);
-  }
-  void write_unpacked(const uint8_t* data, int32_t length) override { unpacked.insert(unpacked.end(), data, data + length); }
-};
-
-// A decoder that keeps its state from file to file, as an extraction run does.
+// A decoder that keeps its state from file to file, as an extraction run does,
+// taking the packed bytes in pieces of 3000 so that refills land inside PPM
+// blocks.
 struct Unpacker {
-  MemoryIO io;
-  LzDecoder decoder{&io};
-  Unpacker() { decoder.set_up(); }
+  ModuleDecoder module{3000};
   Bytes unpack(const Bytes& packed, size_t size, bool solid) {
-    io.packed = packed;
-    io.read_pos = 0;
-    io.unpacked.clear();
-    decoder.set_dest_size(static_cast<int64_t>(size));
-    decoder.decode_file(29, solid);
-    EXPECT_EQ(io.read_pos, packed.size()) << "the decoder stopped before the end code";
-    return io.unpacked;
+    Bytes out = module.decode(packed, static_cast<int64_t>(size), solid);
+    EXPECT_EQ(module.packed_read(), packed.size()) << "the decoder stopped before the end code";
+    return out;
   }
 };
 
@@ -61,13 +43,6 @@ Bytes text_data(size_t size, uint32_t seed) {
     if (rng() % 50 == 0) out.push_back(static_cast<uint8_t>('0' + rng() % 10));
   }
   out.resize(size);
-  return out;
-}
-
-Bytes random_data(size_t size, uint32_t seed) {
-  std::mt19937 rng(seed);
-  Bytes out(size);
-  for (auto& b : out) b = static_cast<uint8_t>(rng());
   return out;
 }
 

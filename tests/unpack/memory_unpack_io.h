@@ -18,6 +18,8 @@ class MemoryUnpackIO : public UnpackIO {
     pos_ = 0;
   }
   void fail_after_reads(int reads) { reads_before_error_ = reads; }
+  // How many packed bytes the decoder has taken so far.
+  size_t packed_read() const { return pos_; }
 
   int32_t read_packed(uint8_t* buffer, int32_t count) override {
     if (reads_before_error_ == 0) return -1;
