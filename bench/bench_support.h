@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace bench {
@@ -39,6 +40,20 @@ double best_seconds(int runs, Fn fn) {
   }
   return best;
 }
+
+// Best thread CPU time of a contender over the rounds it is timed in, and
+// whether every round's output came out right. Contenders take turns round
+// by round, so that a busy spell on the machine does not hit only one.
+struct Contender {
+  double best_seconds = 1e30;
+  bool ok = true;
+  void time(const std::function<bool()>& run) {
+    const double start = thread_cpu_seconds();
+    ok = run() && ok;
+    const double took = thread_cpu_seconds() - start;
+    if (took < best_seconds) best_seconds = took;
+  }
+};
 
 inline double mb_per_s(size_t bytes, double seconds) { return static_cast<double>(bytes) / 1e6 / seconds; }
 

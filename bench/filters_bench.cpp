@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/memory_io.h"
+#include "bench/sample_sets.h"
 #include "crypt/crc32.h"
 #include "tools/jaxpack/filter_selection.h"
 #include "tools/jaxpack/lz_encoder.h"
@@ -121,51 +121,10 @@ void bench_interpreter() {
   bench::print_rate("vm_interp", instructions / 1e6 / seconds, kInterpreterAnchor);
 }
 
-namespace fs = std::filesystem;
-
 constexpr size_t kSetCap = size_t{16} << 20;
 constexpr int kSetRounds = 5;
 
 using Bytes = std::vector<uint8_t>;
-
-// The ".dll" files of a folder in name order, whole files up to the cap.
-std::vector<Bytes> gather_dlls(const fs::path& root) {
-  std::vector<fs::path> paths;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(root, ec)) {
-    if (entry.is_symlink(ec) || !entry.is_regular_file(ec) || entry.path().extension() != ".dll") continue;
-    paths.push_back(entry.path());
-  }
-  std::sort(paths.begin(), paths.end());
-  std::vector<Bytes> files;
-  size_t total = 0;
-  for (const fs::path& p : paths) {
-    std::ifstream f(p, std::ios::binary);
-    Bytes bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (total + bytes.size() > kSetCap) break;
-    total += bytes.size();
-    files.push_back(std::move(bytes));
-  }
-  return files;
-}
-
-class MemoryIO : public UnpackIO {
- public:
-  const Bytes* packed = nullptr;
-  size_t pos = 0;
-  uint32_t crc = 0xFFFFFFFFu;
-  size_t written = 0;
-  int32_t read_packed(uint8_t* buffer, int32_t count) override {
-    const size_t take = std::min(packed->size() - pos, static_cast<size_t>(count));
-    std::memcpy(buffer, packed->data() + pos, take);
-    pos += take;
-    return static_cast<int32_t>(take);
-  }
-  void write_unpacked(const uint8_t* data, int32_t length) override {
-    written += static_cast<size_t>(length);
-    crc = crc32_update(crc, data, static_cast<uint32_t>(length));
-  }
-};
 
 struct PackedRun {
   std::vector<Bytes> files;
@@ -187,15 +146,12 @@ PackedRun pack(const std::vector<Bytes>& files, const jaxpack::FilterChoice& cho
 
 // Unpacks the run; false when a file does not come out as it went in.
 bool decode(const PackedRun& run, const std::vector<Bytes>& files, const std::vector<uint32_t>& crcs) {
-  MemoryIO io;
+  bench::MemoryIO io(nullptr, true);
   LzDecoder decoder(&io);
   decoder.set_up();
   bool ok = true;
   for (size_t i = 0; i < files.size(); i++) {
-    io.packed = &run.files[i];
-    io.pos = 0;
-    io.crc = 0xFFFFFFFFu;
-    io.written = 0;
+    io.reset(run.files[i]);
     decoder.set_dest_size(static_cast<int64_t>(files[i].size()));
     decoder.decode_file(29, i > 0);
     ok = ok && io.written == files[i].size() && ~io.crc == crcs[i];
@@ -210,7 +166,9 @@ bool decode(const PackedRun& run, const std::vector<Bytes>& files, const std::ve
 // output included; the anchor here is our own unfiltered decode), and the
 // packed sizes. The set is capped at kSetCap bytes like the LZ benchmark's.
 void bench_x86_set() {
-  const std::vector<Bytes> files = gather_dlls("/usr/lib/i386-linux-gnu/wine/i386-windows");
+  const std::vector<Bytes> files =
+      bench::gather_files("/usr/lib/i386-linux-gnu/wine/i386-windows", false, kSetCap,
+                          [](const bench::fs::path& p) { return bench::has_extension(p, {".dll"}); });
   if (files.empty()) {
     std::printf("BENCH lz_decode_x86 SKIPPED (no input files)\n");
     return;

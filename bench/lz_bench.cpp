@@ -13,13 +13,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/memory_io.h"
+#include "bench/sample_sets.h"
 #include "crypt/crc32.h"
 #include "unpack/lz_decoder.h"
 
@@ -27,88 +26,8 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr size_t kSetCap = size_t{16} << 20;
 constexpr int kRounds = 5;
-
-bool has_extension(const fs::path& p, std::initializer_list<const char*> extensions) {
-  const std::string e = p.extension().string();
-  for (const char* x : extensions) {
-    if (e == x) return true;
-  }
-  return false;
-}
-
-bool is_elf(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  char magic[4] = {};
-  f.read(magic, 4);
-  return f && std::memcmp(magic, "\x7f" "ELF", 4) == 0;
-}
-
-// Regular files (no symbolic links) under root, in path order, concatenated
-// up to the cap.
-template <typename Accept>
-std::vector<uint8_t> gather(const fs::path& root, bool recursive, Accept accept) {
-  std::vector<fs::path> paths;
-  std::error_code ec;
-  auto consider = [&](const fs::directory_entry& entry) {
-    if (entry.is_symlink(ec) || !entry.is_regular_file(ec)) return;
-    if (accept(entry.path())) paths.push_back(entry.path());
-  };
-  if (recursive) {
-    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      consider(*it);
-    }
-  } else {
-    for (const auto& entry : fs::directory_iterator(root, ec)) consider(entry);
-  }
-  std::sort(paths.begin(), paths.end());
-  std::vector<uint8_t> data;
-  for (const fs::path& p : paths) {
-    if (data.size() >= kSetCap) break;
-    std::ifstream f(p, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    data.insert(data.end(), bytes.begin(), bytes.end());
-  }
-  if (data.size() > kSetCap) data.resize(kSetCap);
-  return data;
-}
-
-class MemoryIO : public UnpackIO {
- public:
-  MemoryIO(const std::vector<uint8_t>& packed, std::vector<uint8_t>& out) : packed_(packed), out_(out) {}
-  int32_t read_packed(uint8_t* buffer, int32_t count) override {
-    const size_t take = std::min(packed_.size() - pos_, static_cast<size_t>(count));
-    std::memcpy(buffer, packed_.data() + pos_, take);
-    pos_ += take;
-    return static_cast<int32_t>(take);
-  }
-  void write_unpacked(const uint8_t* data, int32_t length) override {
-    std::memcpy(out_.data() + written_, data, static_cast<size_t>(length));
-    written_ += static_cast<size_t>(length);
-    crc = crc32_update(crc, data, static_cast<uint32_t>(length));
-  }
-  uint32_t crc = 0xFFFFFFFFu;
-  size_t written_ = 0;
-
- private:
-  const std::vector<uint8_t>& packed_;
-  std::vector<uint8_t>& out_;
-  size_t pos_ = 0;
-};
-
-struct Contender {
-  double best_seconds = 1e30;
-  bool ok = true;
-  void time(const std::function<bool()>& run) {
-    const double start = bench::thread_cpu_seconds();
-    ok = run() && ok;
-    best_seconds = std::min(best_seconds, bench::thread_cpu_seconds() - start);
-  }
-};
 
 void run_set(const char* name, const std::vector<uint8_t>& data) {
   if (data.empty()) {
@@ -139,15 +58,16 @@ void run_set(const char* name, const std::vector<uint8_t>& data) {
   std::vector<uint8_t> out(data.size());
   const uint32_t want_crc = ~crc32_update(0xFFFFFFFFu, data.data(), static_cast<uint32_t>(data.size()));
   libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
-  Contender ours, zlib, deflate;
+  bench::Contender ours, zlib, deflate;
   for (int round = 0; round < kRounds; round++) {
     ours.time([&] {
-      MemoryIO io(ours_packed, out);
+      bench::MemoryIO io(out.data(), true);
+      io.reset(ours_packed);
       LzDecoder decoder(&io);
       decoder.set_up();
       decoder.set_dest_size(static_cast<int64_t>(data.size()));
       decoder.decode_file(29, false);
-      return io.written_ == data.size() && ~io.crc == want_crc;
+      return io.written == data.size() && ~io.crc == want_crc;
     });
     zlib.time([&] {
       uLongf size = static_cast<uLongf>(out.size());
@@ -179,9 +99,11 @@ void run_set(const char* name, const std::vector<uint8_t>& data) {
 }  // namespace
 
 int main() {
-  run_set("headers", gather("/usr/include", true, [](const fs::path& p) { return has_extension(p, {".h", ".hpp"}); }));
-  run_set("dll", gather("/usr/lib/x86_64-linux-gnu/wine/x86_64-windows", false,
-                        [](const fs::path& p) { return has_extension(p, {".dll"}); }));
-  run_set("elf", gather("/usr/bin", false, is_elf));
+  using bench::fs::path;
+  run_set("headers", bench::gather("/usr/include", true, kSetCap,
+                                   [](const path& p) { return bench::has_extension(p, {".h", ".hpp"}); }));
+  run_set("dll", bench::gather("/usr/lib/x86_64-linux-gnu/wine/x86_64-windows", false, kSetCap,
+                               [](const path& p) { return bench::has_extension(p, {".dll"}); }));
+  run_set("elf", bench::gather("/usr/bin", false, kSetCap, bench::is_elf));
   return 0;
 }

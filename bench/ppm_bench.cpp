@@ -34,12 +34,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/memory_io.h"
+#include "bench/sample_sets.h"
 #include "crypt/crc32.h"
 #include "unpack/lz_decoder.h"
 
@@ -53,44 +54,6 @@ constexpr size_t kSetCap = size_t{8} << 20;
 constexpr int kRounds = 3;
 constexpr int kOrder = 6;
 constexpr uint32_t kMemoryMiB = 64;
-
-bool has_extension(const fs::path& p, std::initializer_list<const char*> extensions) {
-  const std::string e = p.extension().string();
-  for (const char* x : extensions) {
-    if (e == x) return true;
-  }
-  return false;
-}
-
-// Regular files (no symbolic links) under root, in path order, concatenated
-// up to the cap.
-template <typename Accept>
-std::vector<uint8_t> gather(const fs::path& root, bool recursive, Accept accept) {
-  std::vector<fs::path> paths;
-  std::error_code ec;
-  auto consider = [&](const fs::directory_entry& entry) {
-    if (entry.is_symlink(ec) || !entry.is_regular_file(ec)) return;
-    if (accept(entry.path())) paths.push_back(entry.path());
-  };
-  if (recursive) {
-    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      consider(*it);
-    }
-  } else {
-    for (const auto& entry : fs::directory_iterator(root, ec)) consider(entry);
-  }
-  std::sort(paths.begin(), paths.end());
-  std::vector<uint8_t> data;
-  for (const fs::path& p : paths) {
-    if (data.size() >= kSetCap) break;
-    std::ifstream f(p, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    data.insert(data.end(), bytes.begin(), bytes.end());
-  }
-  if (data.size() > kSetCap) data.resize(kSetCap);
-  return data;
-}
 
 // --- the anchor ---
 
@@ -186,27 +149,6 @@ std::vector<uint8_t> anchor_encode(const std::vector<uint8_t>& data) {
 
 // --- ours ---
 
-class MemoryIO : public UnpackIO {
- public:
-  MemoryIO(const std::vector<uint8_t>& packed, std::vector<uint8_t>& out) : packed_(packed), out_(out) {}
-  int32_t read_packed(uint8_t* buffer, int32_t count) override {
-    const size_t take = std::min(packed_.size() - pos_, static_cast<size_t>(count));
-    std::memcpy(buffer, packed_.data() + pos_, take);
-    pos_ += take;
-    return static_cast<int32_t>(take);
-  }
-  void write_unpacked(const uint8_t* data, int32_t length) override {
-    std::memcpy(out_.data() + written, data, static_cast<size_t>(length));
-    written += static_cast<size_t>(length);
-  }
-  size_t written = 0;
-
- private:
-  const std::vector<uint8_t>& packed_;
-  std::vector<uint8_t>& out_;
-  size_t pos_ = 0;
-};
-
 // One file packed as a single PPM block, as the module reads it: the block
 // header where the table header would be, the escape character 2 coded as
 // 2 1, and 2 2 at the end.
@@ -227,23 +169,14 @@ std::vector<uint8_t> ours_encode(const std::vector<uint8_t>& data) {
 
 // The module's path: the LZ decoder with its window and output flushes.
 bool ours_decode(const std::vector<uint8_t>& packed, std::vector<uint8_t>& out) {
-  MemoryIO io(packed, out);
+  bench::MemoryIO io(out.data(), false);
+  io.reset(packed);
   LzDecoder decoder(&io);
   decoder.set_up();
   decoder.set_dest_size(static_cast<int64_t>(out.size()));
   decoder.decode_file(29, false);
   return io.written == out.size();
 }
-
-struct Contender {
-  double best_seconds = 1e30;
-  bool ok = true;
-  void time(const std::function<bool()>& run) {
-    const double start = bench::thread_cpu_seconds();
-    ok = run() && ok;
-    best_seconds = std::min(best_seconds, bench::thread_cpu_seconds() - start);
-  }
-};
 
 void run_set(Anchor& anchor, bool have_anchor, const char* name, const std::vector<uint8_t>& data) {
   const std::string bench_name = std::string("ppm_decode_") + name;
@@ -260,7 +193,7 @@ void run_set(Anchor& anchor, bool have_anchor, const char* name, const std::vect
                           xz_packed.size());
 
   std::vector<uint8_t> out(data.size());
-  Contender ours, other;
+  bench::Contender ours, other;
   for (int round = 0; round < kRounds; round++) {
     ours.time([&] { return ours_decode(ours_packed, out) && out == data; });
     if (!anchor_packed.empty()) other.time([&] { return anchor.decode(anchor_packed, out) && out == data; });
@@ -284,9 +217,10 @@ int main() {
   Anchor anchor;
   const bool have_anchor = anchor.load();
   run_set(anchor, have_anchor, "text",
-          gather("/usr/include", true, [](const fs::path& p) { return has_extension(p, {".h", ".hpp"}); }));
+          bench::gather("/usr/include", true, kSetCap,
+                        [](const fs::path& p) { return bench::has_extension(p, {".h", ".hpp"}); }));
   run_set(anchor, have_anchor, "x86",
-          gather("/usr/lib/i386-linux-gnu/wine/i386-windows", false,
-                 [](const fs::path& p) { return has_extension(p, {".dll"}); }));
+          bench::gather("/usr/lib/i386-linux-gnu/wine/i386-windows", false, kSetCap,
+                        [](const fs::path& p) { return bench::has_extension(p, {".dll"}); }));
   return 0;
 }
