@@ -13,12 +13,6 @@
 
 namespace {
 
-uint32_t load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
 // One machine, one program, one run with a zeroed 64-byte global area.
 struct VmRun {
   FilterMachine machine;

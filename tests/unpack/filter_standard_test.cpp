@@ -12,12 +12,6 @@
 
 namespace {
 
-uint32_t load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
 // A zeroed machine memory with the block at address 0 and the output fields
 // as the scheduler sets them (length = block length, start 0).
 struct Memory {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,3 +18,20 @@ inline std::vector<uint8_t> assemble(const std::string& text) {
   return bytes;
 }
 
+// Adds 1 to every byte of the block, in place.
+inline const char* const kIncrement = R"(
+    mov r0, 0
+  next:
+    cmp r0, r4
+    jae done
+    add.b [r0], 1
+    inc r0
+    jmp next
+  done:)";
+
+// A little-endian word from machine memory or a block.
+inline uint32_t load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}

@@ -111,15 +111,7 @@ TEST(PpmStream, PpmBlocksAndFilterRecords) {
   r.program_code = 1;
   r.offset = 100;
   r.block_length = 64;
-  r.code = assemble(R"(
-    mov r0, 0
-  next:
-    cmp r0, r4
-    jae done
-    add.b [r0], 1
-    inc r0
-    jmp next
-  done:)");
+  r.code = assemble(kIncrement);
   first.record(r);
   first.literals(ppm_test_data::text(1000, 6));
   first.new_block();
