@@ -18,17 +18,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kWindow = LzStreamBuilder::kWindow;
 
-// Adds 1 to every byte of the block, in place.
-const char* const kIncrement = R"(
-    mov r0, 0
-  next:
-    cmp r0, r4
-    jae done
-    add.b [r0], 1
-    inc r0
-    jmp next
-  done:)";
-
 // XORs every byte of the block with 0x20, in place.
 const char* const kFlipCase = R"(
     mov r0, 0
@@ -74,37 +63,31 @@ struct RecordCase {
   std::function<Bytes(LzStreamBuilder&)> write;
 };
 
+// The stream filled to `before` bytes, then program 1 (the increment) over
+// `length` bytes `offset` ahead (plus 258 when asked), then filled to
+// `after`: the output has the block at `block_start` incremented.
+std::function<Bytes(LzStreamBuilder&)> one_increment(size_t before, uint32_t offset, bool plus_258,
+                                                     int64_t length, size_t after, size_t block_start) {
+  return [=](LzStreamBuilder& s) {
+    s.fill_to(before);
+    FilterRecord r;
+    r.program_code = 1;
+    r.offset = offset;
+    r.plus_258 = plus_258;
+    r.block_length = length;
+    r.code = assemble(kIncrement);
+    r.write_to(s);
+    s.fill_to(after);
+    Bytes e = s.out;
+    for_range(e, block_start, static_cast<size_t>(length), [](uint8_t& b) { b++; });
+    return e;
+  };
+}
+
 TEST(FilterRecords, QueuedFiltersRunOnCompleteBlocks) {
   const RecordCase cases[] = {
-      {"a block just ahead",
-       [](LzStreamBuilder& s) {
-         s.fill_to(100);
-         FilterRecord r;
-         r.program_code = 1;
-         r.offset = 10;
-         r.block_length = 50;
-         r.code = assemble(kIncrement);
-         r.write_to(s);
-         s.fill_to(400);
-         Bytes e = s.out;
-         for_range(e, 110, 50, [](uint8_t& b) { b++; });
-         return e;
-       }},
-      {"a block 258 and more bytes ahead",
-       [](LzStreamBuilder& s) {
-         s.fill_to(100);
-         FilterRecord r;
-         r.program_code = 1;
-         r.offset = 5;
-         r.plus_258 = true;
-         r.block_length = 40;
-         r.code = assemble(kIncrement);
-         r.write_to(s);
-         s.fill_to(1000);
-         Bytes e = s.out;
-         for_range(e, 363, 40, [](uint8_t& b) { b++; });
-         return e;
-       }},
+      {"a block just ahead", one_increment(100, 10, false, 50, 400, 110)},
+      {"a block 258 and more bytes ahead", one_increment(100, 5, true, 40, 1000, 363)},
       {"two filters chained on one block",
        [](LzStreamBuilder& s) {
          s.fill_to(300);
@@ -142,35 +125,11 @@ TEST(FilterRecords, QueuedFiltersRunOnCompleteBlocks) {
          return e;
        }},
       {"a block straddling the end of the window",
-       [](LzStreamBuilder& s) {
-         s.fill_to(kWindow - 100);
-         FilterRecord r;
-         r.program_code = 1;
-         r.block_length = 300;
-         r.code = assemble(kIncrement);
-         r.write_to(s);
-         s.fill_to(kWindow + 1000);
-         Bytes e = s.out;
-         for_range(e, kWindow - 100, 300, [](uint8_t& b) { b++; });
-         return e;
-       }},
+       one_increment(kWindow - 100, 0, false, 300, kWindow + 1000, kWindow - 100)},
+      // Counted from the write position, the start lies past the bytes not
+      // yet handed on: it is position 500 of the next pass, not of this one.
       {"a block placed in the next pass through the window",
-       [](LzStreamBuilder& s) {
-         // Counted from the write position, the start lies past the bytes
-         // not yet handed on: it is position 500 of the next pass, not of
-         // this one.
-         s.fill_to(1000);
-         FilterRecord r;
-         r.program_code = 1;
-         r.offset = kWindow - 500;
-         r.block_length = 100;
-         r.code = assemble(kIncrement);
-         r.write_to(s);
-         s.fill_to(kWindow + 2000);
-         Bytes e = s.out;
-         for_range(e, kWindow + 500, 100, [](uint8_t& b) { b++; });
-         return e;
-       }},
+       one_increment(1000, kWindow - 500, false, 100, kWindow + 2000, kWindow + 500)},
       {"programs, lengths and use counts by number",
        [](LzStreamBuilder& s) {
          s.fill_to(100);
