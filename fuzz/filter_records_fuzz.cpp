@@ -17,37 +17,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz/fuzz_io.h"
 #include "tests/unpack/filter_record_builder.h"
 #include "unpack/lz_decoder.h"
 
 namespace {
-
-class FuzzIO : public UnpackIO {
- public:
-  void set_stream(const std::vector<uint8_t>& data) {
-    data_ = data;
-    pos_ = 0;
-  }
-  int32_t read_packed(uint8_t* buffer, int32_t count) override {
-    size_t take = data_.size() - pos_;
-    if (take > static_cast<size_t>(count)) take = static_cast<size_t>(count);
-    if (take > 777) take = 777;
-    for (size_t i = 0; i < take; i++) buffer[i] = data_[pos_ + i];
-    pos_ += take;
-    return static_cast<int32_t>(take);
-  }
-  void write_unpacked(const uint8_t* data, int32_t length) override {
-    if (length <= 0) __builtin_trap();
-    for (int32_t i = 0; i < length; i++) sum_ += data[i];
-    written += static_cast<uint64_t>(length);
-  }
-  uint64_t written = 0;
-
- private:
-  std::vector<uint8_t> data_;
-  size_t pos_ = 0;
-  uint32_t sum_ = 0;
-};
 
 // Assembled with jaxpack's filter assembler.
 const std::vector<uint8_t> kPrograms[3] = {
@@ -123,16 +97,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   s.end_file();
 
-  FuzzIO io;
+  FuzzIO io(777);
   LzDecoder decoder(&io);
   decoder.set_up();
   decoder.set_dest_size(limit);
-  io.set_stream(s.bits.bytes);
+  io.set_stream(s.bits.bytes.data(), s.bits.bytes.size());
   decoder.decode_file(29, false);
   if (io.written > static_cast<uint64_t>(limit)) __builtin_trap();
   if (twice) {
-    io.written = 0;
-    io.set_stream(s.bits.bytes);
+    io.set_stream(s.bits.bytes.data(), s.bits.bytes.size());
     decoder.decode_file(29, true);
     if (io.written > static_cast<uint64_t>(limit)) __builtin_trap();
   }

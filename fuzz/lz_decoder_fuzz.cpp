@@ -6,48 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz/fuzz_io.h"
 #include "unpack/lz_decoder.h"
-
-namespace {
-
-class FuzzIO : public UnpackIO {
- public:
-  explicit FuzzIO(int32_t chunk) : chunk_(chunk) {}
-
-  // A copy of exactly the stream's bytes, so that ASan catches a read past it.
-  void set_stream(const uint8_t* data, size_t size) {
-    data_.assign(data, data + size);
-    pos_ = 0;
-    written = 0;
-  }
-
-  int32_t read_packed(uint8_t* buffer, int32_t count) override {
-    if (count <= 0) __builtin_trap();
-    size_t take = data_.size() - pos_;
-    if (take > static_cast<size_t>(count)) take = static_cast<size_t>(count);
-    if (take > static_cast<size_t>(chunk_)) take = static_cast<size_t>(chunk_);
-    for (size_t i = 0; i < take; i++) buffer[i] = data_[pos_ + i];
-    pos_ += take;
-    return static_cast<int32_t>(take);
-  }
-
-  void write_unpacked(const uint8_t* data, int32_t length) override {
-    if (length <= 0) __builtin_trap();
-    // Touch every byte so that ASan checks the whole range handed on.
-    for (int32_t i = 0; i < length; i++) sum_ += data[i];
-    written += static_cast<uint64_t>(length);
-  }
-
-  uint64_t written = 0;
-
- private:
-  std::vector<uint8_t> data_;
-  size_t pos_ = 0;
-  int32_t chunk_;
-  uint32_t sum_ = 0;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 5) return 0;

@@ -8,31 +8,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz/fuzz_io.h"
 #include "unpack/lz_input.h"
 #include "unpack/ppm_decoder.h"
 
 namespace {
-
-class FuzzIO : public UnpackIO {
- public:
-  FuzzIO(const uint8_t* data, size_t size, int32_t chunk) : data_(data, data + size), chunk_(chunk) {}
-
-  int32_t read_packed(uint8_t* buffer, int32_t count) override {
-    if (count <= 0) __builtin_trap();
-    size_t take = data_.size() - pos_;
-    if (take > static_cast<size_t>(count)) take = static_cast<size_t>(count);
-    if (take > static_cast<size_t>(chunk_)) take = static_cast<size_t>(chunk_);
-    for (size_t i = 0; i < take; i++) buffer[i] = data_[pos_ + i];
-    pos_ += take;
-    return static_cast<int32_t>(take);
-  }
-  void write_unpacked(const uint8_t*, int32_t) override {}
-
- private:
-  std::vector<uint8_t> data_;
-  size_t pos_ = 0;
-  int32_t chunk_;
-};
 
 // The header about to be read, with its memory byte (if any) made small.
 void shrink_arena_request(LzInput& input) {
@@ -58,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t chunk = chunks[data[0] & 7];
   const bool two_blocks = (data[0] & 8) != 0;
   const uint32_t first_count = ((uint32_t{data[1]} << 8) | data[2]) * 4;
-  FuzzIO io(data + 3, size - 3, chunk);
+  FuzzIO io(chunk);
+  io.set_stream(data + 3, size - 3);
   LzInput input(&io);
   input.restart();
   input.fill();
