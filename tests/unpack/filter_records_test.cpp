@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/unpack/decode_in_memory.h"
 #include "tests/unpack/filter_test_support.h"
 #include "tests/unpack/memory_unpack_io.h"
 #include "unpack/filter_scheduler.h"
@@ -41,15 +42,6 @@ const char* const kReportInputs = R"(
     mov [8], r1
     mov r1, [0x3c02c]
     mov [12], r1)";
-
-Bytes decode(const Bytes& packed, int64_t dest_size, int32_t chunk = 1 << 30) {
-  MemoryUnpackIO io(packed, chunk);
-  LzDecoder decoder(&io);
-  decoder.set_up();
-  decoder.set_dest_size(dest_size);
-  decoder.decode_file(29, false);
-  return io.written;
-}
 
 void for_range(Bytes& v, size_t from, size_t length, const std::function<void(uint8_t&)>& fn) {
   for (size_t i = from; i < from + length; i++) fn(v[i]);
@@ -217,7 +209,7 @@ TEST(FilterRecords, QueuedFiltersRunOnCompleteBlocks) {
     const Bytes expected = c.write(s);
     s.end_file();
     for (int32_t chunk : {1 << 30, 7}) {
-      const Bytes got = decode(s.bits.bytes, static_cast<int64_t>(expected.size()), chunk);
+      const Bytes got = decode_in_memory(s.bits.bytes, static_cast<int64_t>(expected.size()), chunk);
       ASSERT_EQ(got.size(), expected.size()) << c.name << " chunk " << chunk;
       EXPECT_TRUE(got == expected) << c.name << " chunk " << chunk;
       if (got != expected) {
@@ -249,7 +241,7 @@ TEST(FilterRecords, FilteredOutputStopsAtTheFileSize) {
   Bytes expected = s.out;
   for_range(expected, 100, 200, [](uint8_t& b) { b++; });
   for (int64_t size : {150, 100, 299, 300, 301}) {
-    const Bytes got = decode(s.bits.bytes, size);
+    const Bytes got = decode_in_memory(s.bits.bytes, size);
     EXPECT_TRUE(got == Bytes(expected.begin(), expected.begin() + size)) << size;
   }
 }
@@ -281,7 +273,7 @@ TEST(FilterRecords, FailedRecordsEndTheFileWithoutRunningAnything) {
     c.record.write_to(s);
     s.fill_to(300);
     s.end_file();
-    const Bytes got = decode(s.bits.bytes, 300);
+    const Bytes got = decode_in_memory(s.bits.bytes, 300);
     EXPECT_TRUE(got == Bytes(s.out.begin(), s.out.begin() + 100)) << c.name;
   }
 
@@ -296,7 +288,7 @@ TEST(FilterRecords, FailedRecordsEndTheFileWithoutRunningAnything) {
   r.write_to(cut);
   Bytes packed = cut.bits.bytes;
   packed.resize(packed.size() - 4);
-  EXPECT_TRUE(decode(packed, 300) == Bytes(cut.out.begin(), cut.out.begin() + 50));
+  EXPECT_TRUE(decode_in_memory(packed, 300) == Bytes(cut.out.begin(), cut.out.begin() + 50));
 }
 
 // The program entry a failed record leaves behind has no code: a solid

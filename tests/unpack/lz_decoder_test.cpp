@@ -7,20 +7,11 @@
 #include <vector>
 
 #include "tests/support/test_hooks.h"
+#include "tests/unpack/decode_in_memory.h"
 #include "tests/unpack/lz_stream_builder.h"
 #include "tests/unpack/memory_unpack_io.h"
 
 namespace {
-
-std::vector<uint8_t> decode(const std::vector<uint8_t>& packed, int64_t dest_size, int32_t chunk = 1 << 30,
-                            int method = 29) {
-  MemoryUnpackIO io(packed, chunk);
-  LzDecoder decoder(&io);
-  decoder.set_up();
-  decoder.set_dest_size(dest_size);
-  decoder.decode_file(method, false);
-  return io.written;
-}
 
 struct StreamCase {
   const char* name;
@@ -101,7 +92,7 @@ TEST(LzDecoder, HandMadeStreamsDecodeToTheirReference) {
     c.write(s);
     s.end_file();
     for (int32_t chunk : {1 << 30, 16, 1}) {
-      const std::vector<uint8_t> got = decode(s.bits.bytes, static_cast<int64_t>(s.out.size()), chunk);
+      const std::vector<uint8_t> got = decode_in_memory(s.bits.bytes, static_cast<int64_t>(s.out.size()), chunk);
       ASSERT_EQ(got.size(), s.out.size()) << c.name << " chunk " << chunk;
       EXPECT_TRUE(got == s.out) << c.name << " chunk " << chunk;
     }
@@ -120,7 +111,7 @@ TEST(LzDecoder, MatchesAcrossTheEndOfTheWindow) {
   s.match(30, LzStreamBuilder::kWindow - 3);
   s.match(9, 1);
   s.end_file();
-  const std::vector<uint8_t> got = decode(s.bits.bytes, static_cast<int64_t>(s.out.size()));
+  const std::vector<uint8_t> got = decode_in_memory(s.bits.bytes, static_cast<int64_t>(s.out.size()));
   ASSERT_EQ(got.size(), s.out.size());
   EXPECT_TRUE(got == s.out);
 }
@@ -135,7 +126,7 @@ TEST(LzDecoder, ALongestMatchThatFillsTheWindowLosesNothing) {
   s.match(260, 0x40000);
   s.fill_to(LzStreamBuilder::kWindow + 1000);
   s.end_file();
-  const std::vector<uint8_t> got = decode(s.bits.bytes, static_cast<int64_t>(s.out.size()));
+  const std::vector<uint8_t> got = decode_in_memory(s.bits.bytes, static_cast<int64_t>(s.out.size()));
   ASSERT_EQ(got.size(), s.out.size());
   EXPECT_TRUE(got == s.out);
 }
@@ -146,7 +137,7 @@ TEST(LzDecoder, OutputStopsAtTheFileSize) {
   s.fill_to(LzStreamBuilder::kWindow * 2 + 5000);
   const std::vector<uint8_t> full = s.out;
   s.end_file();
-  const std::vector<uint8_t> got = decode(s.bits.bytes, 1000);
+  const std::vector<uint8_t> got = decode_in_memory(s.bits.bytes, 1000);
   EXPECT_TRUE(got == std::vector<uint8_t>(full.begin(), full.begin() + 1000));
 
   // Without an end code the decoder stops at the first flush past the size.
@@ -154,7 +145,7 @@ TEST(LzDecoder, OutputStopsAtTheFileSize) {
   endless.tables();
   endless.literal('z');
   for (int i = 0; i < 100000; i++) endless.match(258, 1);
-  EXPECT_EQ(decode(endless.bits.bytes, 10).size(), 10u);
+  EXPECT_EQ(decode_in_memory(endless.bits.bytes, 10).size(), 10u);
 }
 
 // Each file of a solid run starts reading at its own first byte and keeps
@@ -268,7 +259,7 @@ TEST(LzDecoder, DamagedAndUnsupportedStreamsEndCleanly) {
   for (const Case& c : cases) {
     const std::vector<uint8_t> packed = c.stream();
     for (int32_t chunk : {1 << 30, 3}) {
-      const std::vector<uint8_t> got = decode(packed, 20000, chunk);
+      const std::vector<uint8_t> got = decode_in_memory(packed, 20000, chunk);
       if (c.expected_size == kAny) {
         EXPECT_LE(got.size(), 20000u) << c.name;
       } else {
@@ -281,7 +272,7 @@ TEST(LzDecoder, DamagedAndUnsupportedStreamsEndCleanly) {
   LzStreamBuilder s = valid();
   std::vector<uint8_t> half = s.bits.bytes;
   half.resize(half.size() / 2);
-  const std::vector<uint8_t> got = decode(half, 20000);
+  const std::vector<uint8_t> got = decode_in_memory(half, 20000);
   ASSERT_GE(got.size(), 80u);
   EXPECT_TRUE(std::equal(got.begin(), got.begin() + 80, s.out.begin()));
 }
@@ -291,8 +282,8 @@ TEST(LzDecoder, ReadErrorsAndOtherMethodsProduceNothingMore) {
   s.tables();
   s.fill_to(100000);
   s.end_file();
-  EXPECT_TRUE(decode(s.bits.bytes, 100000, 1 << 30, 20).empty());
-  EXPECT_TRUE(decode(s.bits.bytes, 100000, 1 << 30, 36) == s.out);
+  EXPECT_TRUE(decode_in_memory(s.bits.bytes, 100000, 1 << 30, 20).empty());
+  EXPECT_TRUE(decode_in_memory(s.bits.bytes, 100000, 1 << 30, 36) == s.out);
 
   MemoryUnpackIO io(s.bits.bytes, 4096);
   io.fail_after_reads(3);

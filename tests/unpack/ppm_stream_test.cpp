@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "tests/unpack/decode_in_memory.h"
 #include "tests/unpack/filter_test_support.h"
 #include "tests/unpack/lz_stream_builder.h"
 #include "tests/unpack/memory_unpack_io.h"
@@ -60,15 +61,6 @@ struct PpmCharacters {
   Bytes chars;
 };
 
-Bytes decode(const Bytes& packed, int64_t size, int32_t chunk = 1 << 30) {
-  MemoryUnpackIO io(packed, chunk);
-  LzDecoder decoder(&io);
-  decoder.set_up();
-  decoder.set_dest_size(size);
-  decoder.decode_file(29, false);
-  return io.written;
-}
-
 // LZ, then PPM with every escape code, then LZ again: one file, one window.
 TEST(PpmStream, BlocksOfBothKindsShareTheWindow) {
   LzStreamBuilder s;
@@ -95,7 +87,7 @@ TEST(PpmStream, BlocksOfBothKindsShareTheWindow) {
   s.tables();
   s.fill_to(s.out.size() + 3000);
   s.end_file();
-  EXPECT_TRUE(decode(s.bits.bytes, static_cast<int64_t>(s.out.size()), 777) == s.out);
+  EXPECT_TRUE(decode_in_memory(s.bits.bytes, static_cast<int64_t>(s.out.size()), 777) == s.out);
 }
 
 // A PPM block right at the start, another PPM block after the escape and 0
@@ -124,7 +116,7 @@ TEST(PpmStream, PpmBlocksAndFilterRecords) {
   append_ppm_block(packed, model, 0xE8, 1, 0x7E, 9, second.chars);
 
   for (size_t i = 3100; i < 3164; i++) expected[i]++;
-  EXPECT_TRUE(decode(packed, static_cast<int64_t>(expected.size())) == expected);
+  EXPECT_TRUE(decode_in_memory(packed, static_cast<int64_t>(expected.size())) == expected);
 }
 
 // Solid files keep the model and the escape character: a header without the
@@ -182,7 +174,7 @@ TEST(PpmStream, ShortAndDamagedData) {
   const int64_t size = static_cast<int64_t>(expected.size());
 
   for (size_t cut : {size_t{1}, size_t{6}, size_t{100}, packed.size() / 2, packed.size() * 9 / 10}) {
-    const Bytes got = decode({packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(cut)}, size, 500);
+    const Bytes got = decode_in_memory({packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(cut)}, size, 500);
     EXPECT_LT(got.size(), expected.size()) << cut;
     EXPECT_TRUE(std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(got.size() / 2), expected.begin()))
         << cut;
@@ -191,7 +183,7 @@ TEST(PpmStream, ShortAndDamagedData) {
   for (int round = 0; round < 30; round++) {
     Bytes damaged = packed;
     damaged[2 + ppm_test_data::next_random(seed) % (damaged.size() - 2)] ^= 0x10;
-    const Bytes got = decode(damaged, size);
+    const Bytes got = decode_in_memory(damaged, size);
     EXPECT_LE(got.size(), expected.size());
     EXPECT_FALSE(got == expected) << round;
   }
