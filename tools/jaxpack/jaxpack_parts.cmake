@@ -20,8 +20,10 @@ set(JAXPACK_LZ_SOURCES
 set(JAXPACK_ENCRYPTION_SOURCES ${CMAKE_SOURCE_DIR}/tools/jaxpack/aes_encrypt.cpp)
 # PPM blocks and the LZ/PPM choice; with the LZ sources, and the module's
 # unpack library for the shared model.
+# The symbol encoder alone also codes the decoder tests' PPM blocks.
+set(JAXPACK_PPM_ENCODER_SOURCES ${CMAKE_SOURCE_DIR}/tools/jaxpack/ppm_symbol_encoder.cpp)
 set(JAXPACK_PPM_SOURCES
   ${CMAKE_SOURCE_DIR}/tools/jaxpack/ppm_block_writer.cpp
   ${CMAKE_SOURCE_DIR}/tools/jaxpack/ppm_mixed_packer.cpp
-  ${CMAKE_SOURCE_DIR}/tools/jaxpack/ppm_symbol_encoder.cpp)
+  ${JAXPACK_PPM_ENCODER_SOURCES})
 set(JAXPACK_FILTER_ASSEMBLER_SOURCES ${CMAKE_SOURCE_DIR}/tools/jaxpack/filter_assembler.cpp)

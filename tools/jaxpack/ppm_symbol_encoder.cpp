@@ -23,9 +23,10 @@ void PpmSymbolEncoder::start_model(int order, uint32_t memory_bytes) {
 // The decoder's step (ppm_decode_symbol) with each search replaced by the
 // interval of the known symbol; the model calls come in the same order with
 // the same arguments, so both sides' models stay identical.
-void PpmSymbolEncoder::encode(PpmRangeEncoder& coder, int symbol) {
+void PpmSymbolEncoder::encode(PpmRangeEncoder& coder, int symbol) { encode_ppm_symbol(*model_, coder, symbol); }
+
+void encode_ppm_symbol(PpmModel& m, PpmRangeEncoder& coder, int symbol) {
   constexpr uint32_t S = PpmModel::kStateSize;
-  PpmModel& m = *model_;
   const uint32_t sym = static_cast<uint32_t>(symbol);
   const uint32_t ctx = m.min_context;
   const uint32_t ns = m.num_stats(ctx);

@@ -8,6 +8,10 @@ class PpmModel;
 
 namespace jaxpack {
 
+// Codes one byte (0 to 255) in the model's current context and updates the
+// model, exactly as the decoder's step does on its side.
+void encode_ppm_symbol(PpmModel& model, PpmRangeEncoder& coder, int symbol);
+
 // The encoding side of the unpacker's PPM model: the same model object, its
 // updates and its escape and SEE choices, with the symbol's interval coded
 // instead of searched for.
