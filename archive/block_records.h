@@ -62,6 +62,9 @@ struct DataBlock {
   // block has one (flag kFileUnicodeName); both terminated.
   char name[kNameCapacity] = {};
   char16_t wide_name[kNameCapacity] = {};
+  // The name the block goes by (the wide one when there is one) has more
+  // characters than the buffers above hold; what they hold is cut.
+  bool name_too_long = false;
   uint8_t salt[kSaltSize] = {};
   ArchiveTime mtime;
   ArchiveTime ctime;

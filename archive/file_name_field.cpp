@@ -14,14 +14,25 @@ static_assert(kConversionRoom > kMaxNameFieldRead);
 
 size_t readable(size_t size) { return size < kMaxNameFieldRead ? size : kMaxNameFieldRead; }
 
-// Copies the name up to its first zero byte, cut to the name buffer.
-void copy_narrow(const uint8_t* field, size_t size, char* name) {
+// Copies the name up to its first zero byte, cut to the name buffer; false
+// when it had to be cut.
+bool copy_narrow(const uint8_t* field, size_t size, char* name) {
   size_t n = 0;
   while (n < size && n < kNameCapacity - 1 && field[n] != 0) {
     name[n] = static_cast<char>(field[n]);
     n++;
   }
   name[n] = 0;
+  return n == size || field[n] == 0;
+}
+
+// Decoders write one unit more than the name buffer holds, so that a name
+// that does not fit shows: it is cut to the buffer, and false is returned.
+bool keep_wide(const char16_t* decoded, char16_t* wide_name) {
+  size_t n = 0;
+  for (; n < kNameCapacity - 1 && decoded[n] != 0; n++) wide_name[n] = decoded[n];
+  wide_name[n] = 0;
+  return decoded[n] == 0;
 }
 
 void unify_separators(DataBlock& block) {
@@ -57,29 +68,34 @@ void narrow_name_from_wide(const char16_t* wide, char* out, size_t out_size) {
 }
 
 void decode_file_name(const uint8_t* field, size_t size, DataBlock& block) {
+  // Beyond what is read, any part of the name may lie.
+  const bool whole_field = size <= kMaxNameFieldRead;
   size = readable(size);
   block.name[0] = 0;
   block.wide_name[0] = 0;
   if (!block.has(kFileUnicodeName)) {
-    copy_narrow(field, size, block.name);
+    block.name_too_long = !copy_narrow(field, size, block.name) || !whole_field;
     unify_separators(block);
     return;
   }
+  char16_t decoded[kNameCapacity + 1];
+  bool narrow_fits = true;
   const uint8_t* zero =
       size > 0 ? static_cast<const uint8_t*>(std::memchr(field, 0, size)) : nullptr;
   if (zero == nullptr) {
     char utf8[kMaxNameFieldRead + 1];
     if (size > 0) std::memcpy(utf8, field, size);
     utf8[size] = 0;
-    utf8_to_wide(utf8, block.wide_name, static_cast<int>(kNameCapacity));
-    narrow_name_from_wide(block.wide_name, block.name, kNameCapacity);
+    utf8_to_wide(utf8, decoded, static_cast<int>(kNameCapacity + 1));
   } else {
     const size_t narrow_size = static_cast<size_t>(zero - field);
-    copy_narrow(field, narrow_size, block.name);
-    decode_packed_unicode(field, narrow_size, zero + 1, size - narrow_size - 1, kNameCapacity,
-                          block.wide_name);
+    narrow_fits = copy_narrow(field, narrow_size, block.name);
+    decode_packed_unicode(field, narrow_size, zero + 1, size - narrow_size - 1, kNameCapacity + 1, decoded);
   }
+  const bool wide_fits = keep_wide(decoded, block.wide_name);
+  if (zero == nullptr) narrow_name_from_wide(block.wide_name, block.name, kNameCapacity);
   if (block.wide_name[0] == 0) block.head.flags &= static_cast<uint16_t>(~kFileUnicodeName);
+  block.name_too_long = !whole_field || !(block.has_wide_name() ? wide_fits : narrow_fits);
   unify_separators(block);
 }
 

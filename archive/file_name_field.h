@@ -7,7 +7,8 @@
 // Turns the name field of a block into its narrow and wide names. size is the
 // number of field bytes at hand (the caller has already cut it to what the
 // header holds); at most kMaxNameFieldRead of them are looked at and at most
-// kNameCapacity - 1 characters of either name are kept.
+// kNameCapacity - 1 characters of either name are kept. A file block whose
+// name does not fit so gets name_too_long.
 
 // File blocks: the narrow name is OEM text. With flag kFileUnicodeName the
 // field is either UTF-8 (no zero byte in it; the narrow name is derived from

@@ -20,7 +20,6 @@
 #include "runtime/local_time.h"
 #include "runtime/message_ids.h"
 #include "runtime/name_validity.h"
-#include "runtime/oem_names.h"
 #include "runtime/safe_path.h"
 
 namespace {
@@ -62,7 +61,9 @@ void ExtractDriver::extract_all(SfxOptions& options) {
     extract_archive(options, archive_name);
   }
   if (extracted_count == 0) {
-    if (!password_refused) report_error(kMsgNothingExtracted);
+    // Also after a refused password: that line names one file, this one
+    // tells the outcome of the run.
+    report_error(kMsgNothingExtracted);
     set_code(kExitWarning);
   }
 }
@@ -138,28 +139,42 @@ bool ExtractDriver::extract_block(SfxOptions& options, ArchiveReader& reader, in
   return true;
 }
 
+bool ExtractDriver::decide_name(const FileBlock& block) {
+  // Room for any name of the buffers in the ANSI code page (three UTF-8
+  // bytes per character on POSIX), so that a name that does not fit shows.
+  char ansi[3 * kNameBufferSize + 1];
+  const char16_t* wide = block.has_wide_name() ? block.wide_name : nullptr;
+  if (wide == nullptr)
+    platform::oem_to_ansi(block.name, ansi, sizeof(ansi));
+  else if (!platform::wide_to_ansi(wide, ansi, sizeof(ansi)))
+    ansi[0] = 0;
+  copy_bounded(name_, ansi, sizeof(name_));
+  output_name_[0] = 0;
+  output_wide_[0] = 0;
+  if (block.name_too_long || std::strlen(ansi) >= sizeof(name_)) return false;
+  if (!make_safe_relative_path(name_, wide, output_name_, output_wide_, kNameBufferSize) ||
+      (wide != nullptr && !platform::wide_to_ansi(output_wide_, output_name_, sizeof(output_name_)))) {
+    output_name_[0] = 0;
+    output_wide_[0] = 0;
+    return false;
+  }
+  copy_bounded(name_, output_name_, sizeof(name_));
+  return true;
+}
+
 bool ExtractDriver::extract_file(SfxOptions& options, ArchiveReader& reader) {
   FileBlock& block = reader.file_block;
   last_extracted_ = false;
   if (stop_at_next_file_) return false;
 
-  // Names: the narrow one comes in the OEM code page. A wide name wins when
-  // it has a valid narrow (ANSI) form, which the file system then sees.
-  oem_to_ansi_in_place(block.name, sizeof(block.name));
-  copy_bounded(name_, block.name, sizeof(name_));
-  wide_name_[0] = 0;
-  if (block.has_wide_name()) {
-    strip_unsafe_prefix_w(block.wide_name, wide_name_, kNameBufferSize);
-    char converted[kNameBufferSize];
-    if (platform::wide_to_ansi(wide_name_, converted, sizeof(converted)) && is_valid_name(converted))
-      copy_bounded(name_, converted, sizeof(name_));
-  }
-  strip_unsafe_prefix(name_, name_, sizeof(name_));
+  const bool name_refused = !decide_name(block);
+  // Later messages about this file (a volume's packed data CRC) name it so too.
+  copy_bounded(block.name, name_, sizeof(block.name));
 
   // A volume label names no file.
   if (block.host_system <= kHostLastDosAttributes && (block.attributes & 0x08)) return true;
 
-  const bool matched = selected_mask(options, block) != 0 && !block.has(kFileOldVersion);
+  const bool matched = selected_mask(options, name_) != 0 && !block.has(kFileOldVersion);
   if (block.host_system > kHostLastDosAttributes)
     block.attributes = block.is_folder() ? kAttributeFolder : kAttributeArchive;
   io_.continues_in_next_volume = block.has(kFileContinuesInNext);
@@ -170,8 +185,6 @@ bool ExtractDriver::extract_file(SfxOptions& options, ArchiveReader& reader) {
   bool solid_skip = !matched && solid;
   bool extracting = false;
   if (matched || solid_skip) {
-    if (!report_progress(name_, solid_skip)) return false;
-
     if (block.has(kFileEncrypted) && !password_[0]) {
       auto ask = extract_prompts().ask_password;
       if (!ask || !ask(name_, password_, sizeof(password_)) || !password_[0]) {
@@ -185,29 +198,28 @@ bool ExtractDriver::extract_file(SfxOptions& options, ArchiveReader& reader) {
       }
     }
 
-    // Whatever the archive says, the output lands inside the destination.
-    bool name_refused = false;
-    if (!make_safe_relative_path(name_, block.has_wide_name() ? wide_name_ : nullptr, output_name_,
-                                 output_wide_, kNameBufferSize)) {
-      output_name_[0] = 0;
-      output_wide_[0] = 0;
-      name_refused = true;
-    }
-
+    // The progress line tells what became of the file once that is known;
+    // where an error line already tells it, there is none.
+    bool reported = false;
     extracting = !solid_skip && !block.has(kFileContinuedFromPrevious);
     if (block.unpack_version != 29 && block.unpack_version != 36 && block.method != kMethodStored) {
       report_error(kMsgUnknownMethod, name_);
       set_code(kExitWarning);
       extracting = false;
+      reported = true;
     }
     if (extracting && name_refused) {
       report_error(block.is_folder() ? kMsgCannotCreateFolder : kMsgCannotCreate, name_);
       set_code(kExitCreate);
       extracting = false;
+      reported = true;
       if (solid) solid_skip = true;
     }
 
-    if (block.is_folder()) return extract_folder(block, extracting && !solid_skip);
+    if (block.is_folder()) {
+      if (!extracting) return reported || report_progress(name_, true);
+      return extract_folder(block);
+    }
 
     DiskFile output;
     if (extracting) {
@@ -215,6 +227,7 @@ bool ExtractDriver::extract_file(SfxOptions& options, ArchiveReader& reader) {
       const int64_t size = static_cast<int64_t>(block.unpacked_size);
       bool created = prepare_output(&output, output_name_, output_wide_, block.dos_mtime, size, &skipped);
       if (!created && !skipped) {
+        reported = true;
         report_create_error(name_);
         set_code(kExitCreate);
         if (!is_valid_name(output_name_)) {
@@ -230,7 +243,11 @@ bool ExtractDriver::extract_file(SfxOptions& options, ArchiveReader& reader) {
         // Later files of a solid archive need this one's data decoded.
         if (solid) solid_skip = true;
       }
+      // The name the user gave instead, or the repaired one, is what exists.
+      if (created) copy_bounded(name_, output_name_, sizeof(name_));
     }
+
+    if (!reported && !report_progress(name_, !extracting)) return false;
 
     if (extracting || solid_skip) {
       if (extracting) {
@@ -275,8 +292,7 @@ bool ExtractDriver::extract_file(SfxOptions& options, ArchiveReader& reader) {
   return solid_skip;
 }
 
-bool ExtractDriver::extract_folder(const FileBlock& block, bool extracting) {
-  if (!extracting) return true;
+bool ExtractDriver::extract_folder(const FileBlock& block) {
   extracted_count++;
   bool existed = false;
   int result = create_folder(output_name_, output_wide_, block.attributes);
@@ -300,6 +316,7 @@ bool ExtractDriver::extract_folder(const FileBlock& block, bool extracting) {
   if (last_extracted_) {
     LocalTime mtime = to_local_time(block.mtime);
     set_folder_times(output_name_, &mtime);
+    return report_progress(name_, false);
   }
   return true;
 }

@@ -35,8 +35,12 @@ class ExtractDriver {
 
  private:
   void begin_archive(SfxOptions& options, ArchiveReader& reader);
+  // The one name of the current file: shown, selected and (made safe)
+  // created. False when the file cannot have it: too long for the name
+  // buffers (never cut into another name) or nothing safe left of it.
+  bool decide_name(const FileBlock& block);
   bool extract_file(SfxOptions& options, ArchiveReader& reader);
-  bool extract_folder(const FileBlock& block, bool extracting);
+  bool extract_folder(const FileBlock& block);
   void extract_data(ArchiveReader& reader, const FileBlock& block, DiskFile* output, bool solid_skip);
   // Frees the output name for a new file (asking before replacing) and, with
   // output, creates the file. skipped tells that the user kept the old one.
@@ -47,8 +51,9 @@ class ExtractDriver {
   ArchiveDataPath io_;
   LzDecoder decoder_;
   char password_[128] = {};
-  char name_[kNameBufferSize] = {};       // the archived name, for messages
-  char16_t wide_name_[kNameBufferSize] = {};
+  // The name shown: output_name_ in its narrow form, or the archived name
+  // when no output name could be made of it.
+  char name_[kNameBufferSize] = {};
   char output_name_[kNameBufferSize] = {};
   char16_t output_wide_[kNameBufferSize] = {};
   bool last_extracted_ = false;

@@ -1,7 +1,6 @@
 #pragma once
 
 struct SfxOptions;
-struct DataBlock;
 
 // Which archived files an extraction takes.
 
@@ -9,8 +8,8 @@ struct DataBlock;
 // none of them holds it.
 bool is_excluded(SfxOptions& options, const char* name);
 
-// The 1-based position of the first include mask that selects the block's
-// narrow name, or 0 when none does, the name is excluded, or either name is
-// too long for a name buffer. exact, when given, tells whether that mask is
-// the name itself.
-int selected_mask(SfxOptions& options, const DataBlock& block, bool* exact = nullptr);
+// The 1-based position of the first include mask that selects name (the
+// name an archived file goes by, as it is shown and created), or 0 when none
+// does or the name is excluded. exact, when given, tells whether that mask
+// is the name itself.
+int selected_mask(SfxOptions& options, const char* name, bool* exact = nullptr);

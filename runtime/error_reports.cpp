@@ -1,21 +1,17 @@
 #include "runtime/error_reports.h"
 
 #include "platform/process.h"
-#include "platform/resources.h"
-#include "platform/text.h"
 #include "runtime/exit_status.h"
 #include "runtime/fatal_hooks.h"
+#include "runtime/message_line.h"
 #include "runtime/message_ids.h"
 
 namespace {
 // Until the shell installs its user interface, messages go to the platform's
 // diagnostic output with the built-in texts, and write retries are refused.
 void write_plain(int message_id, const char* arg) {
-  char text[256];
-  if (platform::load_string(message_id, text, sizeof(text)) == 0) return;
-  char line[1025];
-  platform::format(line, text, arg ? arg : "");
-  platform::write_diagnostic(line);
+  char line[kMessageLineSize];
+  if (format_message_line(message_id, arg, line)) platform::write_diagnostic(line);
 }
 }  // namespace
 

@@ -24,6 +24,6 @@ enum MessageId : int {
   kMsgArchiveHeaderCorrupt = 124,
   kMsgErrorCaption = 126,
   kMsgSeekError = 516,           // no built-in text
-  kMsgNothingExtracted = 835,    // no built-in text
+  kMsgNothingExtracted = 835,
   kMsgCommentCrcFailed = 1135,   // no built-in text
 };

@@ -105,9 +105,17 @@ bool is_device(const C* begin, const C* end) {
 
 enum class ComponentKind { kName, kEmpty, kCurrent, kParent };
 
-// Windows ignores trailing dots and blanks of a name, so ". " is the current
-// folder and ".. " or "..." may be the parent; such names are treated alike
-// on every platform.
+#ifdef _WIN32
+// Windows ignores trailing dots and blanks of a name, so ". " and " " are
+// the current folder and ".. " or "..." may be the parent.
+constexpr bool kTrailingDotsAndBlanksIgnored = true;
+constexpr bool kDeviceNamesInEveryFolder = true;
+#else
+// POSIX reads only "." and ".." so; ".. ", "..." and " " are ordinary names.
+constexpr bool kTrailingDotsAndBlanksIgnored = false;
+constexpr bool kDeviceNamesInEveryFolder = false;
+#endif
+
 template <class C>
 ComponentKind classify(const C* begin, const C* end) {
   if (begin == end) return ComponentKind::kEmpty;
@@ -115,9 +123,10 @@ ComponentKind classify(const C* begin, const C* end) {
   for (const C* p = begin; p < end; p++) {
     if (*p == '.')
       dots++;
-    else if (*p != ' ')
+    else if (*p != ' ' || !kTrailingDotsAndBlanksIgnored)
       return ComponentKind::kName;
   }
+  if (!kTrailingDotsAndBlanksIgnored && dots > 2) return ComponentKind::kName;
   return dots >= 2 ? ComponentKind::kParent : ComponentKind::kCurrent;
 }
 
@@ -164,12 +173,6 @@ bool has_device_component(const C* text) {
     begin = end + 1;
   }
 }
-
-#ifdef _WIN32
-constexpr bool kDeviceNamesInEveryFolder = true;
-#else
-constexpr bool kDeviceNamesInEveryFolder = false;
-#endif
 
 // Dropping a component can bring a drive, a leading separator or a UNC
 // prefix to the front ("x\.. \C:\y"), so the prefix rule runs again until

@@ -25,9 +25,10 @@ const char16_t* strip_unsafe_prefix_w(const char16_t* path, char16_t* out = null
 // Turns an archived name (narrow, and wide when the archive stores one) into
 // a relative path that names something strictly inside the destination
 // folder: strip_unsafe_prefix, then every component that is "." or ".." --
-// also after the trailing dots and blanks that Windows ignores (". ", "...",
-// ".. ") -- goes: a current-folder one by itself, a parent one together with
-// everything before it, as for a parent reference in the middle. Returns
+// on Windows also after the trailing dots and blanks it ignores (" ", ". ",
+// "...", ".. "), which elsewhere are ordinary names -- goes: a current-folder
+// one by itself, a parent one together with everything before it, as for a
+// parent reference in the middle. Returns
 // false when nothing remains of either name, or a result would not fit in
 // out_size characters; names that are already safe come out unchanged.
 // On Windows a name with a device component ("con.txt", "NUL", "com1") is

@@ -5,9 +5,8 @@
 #include "archive/archive_hooks.h"
 #include "extract/extract_prompts.h"
 #include "platform/process.h"
-#include "platform/resources.h"
-#include "platform/text.h"
 #include "runtime/fatal_hooks.h"
+#include "runtime/message_line.h"
 #include "shell/install_archive.h"
 #include "shell/process_state.h"
 
@@ -15,10 +14,8 @@ namespace {
 constexpr char kPasswordVariable[] = "JAXSFX_PASSWORD";
 
 void write_message(int message_id, const char* arg) {
-  char text[256];
-  if (platform::load_string(message_id, text, sizeof(text)) == 0) return;
-  char line[1025];
-  platform::format(line, text, arg ? arg : "");
+  char line[kMessageLineSize];
+  if (!format_message_line(message_id, arg, line)) return;
   platform::write_diagnostic(line);
   process_state().error_count++;
 }
@@ -58,17 +55,14 @@ bool ask_next_volume(char*, size_t) { return false; }
 // Plain lines such as "Extracting from %s" go with the per-file lines.
 void show_message(int message_id, const char* arg) {
   if (process_state().silent_mode != 0) return;
-  char text[256];
-  if (platform::load_string(message_id, text, sizeof(text)) == 0) return;
-  char line[1100];
-  platform::format(line, text, arg ? arg : "");
-  platform::write_progress_line(line);
+  char line[kMessageLineSize];
+  if (format_message_line(message_id, arg, line)) platform::write_progress_line(line);
 }
 
 bool report_file_progress(const char* name, bool skipping) {
   if (process_state().silent_mode == 0) {
-    char line[1100];
-    platform::format(line, skipping ? "Skipping %s" : "Extracting %s", name);
+    char line[kMessageLineSize];
+    format_display_line(skipping ? "Skipping %s" : "Extracting %s", name, line);
     platform::write_progress_line(line);
   }
   return process_state().run_state == 0;

@@ -8,6 +8,7 @@
 #include "archive/block_parser.h"
 #include "tools/jaxpack/block_writer.h"
 #include "tools/jaxpack/name_field_encoder.h"
+#include "tools/jaxpack/unicode_name_packer.h"
 
 namespace {
 using jaxpack::NameField;
@@ -81,6 +82,37 @@ TEST(FileName, LongNamesKeep1023Characters) {
     if (c.unicode) {
       EXPECT_EQ(std::u16string(file.wide_name).size(), kNameCapacity - 1) << c.field.size();
     }
+    // Cut, the name would be another one: the block says so.
+    EXPECT_TRUE(file.name_too_long) << c.field.size();
+  }
+}
+
+// What decides is the name the block goes by: the wide one when there is one.
+TEST(FileName, NameTooLongOnlyWhenTheNameInUseIsCut) {
+  const std::string fits(kNameCapacity - 1, 'a');
+  std::vector<uint8_t> long_narrow_fitting_wide = bytes_of(std::string(1500, 'b'));
+  long_narrow_fitting_wide.push_back(0);
+  long_narrow_fitting_wide.insert(long_narrow_fitting_wide.end(), {0x00, 0x00, 'w', 'i', 'd', 'e'});
+  std::vector<uint8_t> fitting_narrow_long_wide = bytes_of("n");
+  fitting_narrow_long_wide.push_back(0);
+  const std::vector<uint8_t> packed = jaxpack::pack_unicode_name(std::u16string(1024, u'\u03A9'), "n");
+  fitting_narrow_long_wide.insert(fitting_narrow_long_wide.end(), packed.begin(), packed.end());
+  const struct {
+    std::vector<uint8_t> field;
+    bool unicode;
+    bool too_long;
+  } cases[] = {
+      {bytes_of(fits), false, false},
+      {bytes_of(fits + "a"), false, true},
+      {bytes_of(fits), true, false},         // UTF-8
+      {bytes_of(fits + "a"), true, true},
+      {long_narrow_fitting_wide, true, false},
+      {fitting_narrow_long_wide, true, true},
+      {std::vector<uint8_t>(kMaxNameFieldRead + 1, 'x'), false, true},
+  };
+  for (const auto& c : cases) {
+    const FileBlock file = parse_name(c.field, c.unicode);
+    EXPECT_EQ(file.name_too_long, c.too_long) << c.field.size() << (c.unicode ? " unicode" : "");
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "archive/archive_hooks.h"
 #include "extract/extract_prompts.h"
+#include "platform/resources.h"
 #include "runtime/file_operations.h"
 #include "runtime/folder_scan.h"
 #include "runtime/message_ids.h"
@@ -11,6 +12,7 @@
 #include "tests/extract/archive_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tools/jaxpack/aes_encrypt.h"
+#include "tools/jaxpack/unicode_name_packer.h"
 
 namespace {
 using namespace fixture;
@@ -237,6 +239,192 @@ TEST_F(Extraction, SolidArchiveSkipsWithoutLosingItsPlace) {
   EXPECT_EQ(read_file(dest() / "c.txt"), "ccc");
 }
 
+// The per-file lines as the progress hook got them: the name, and whether
+// the file was skipped.
+std::vector<std::pair<std::string, bool>>& progress_lines() {
+  static std::vector<std::pair<std::string, bool>> lines;
+  return lines;
+}
+
+void record_progress() {
+  progress_lines().clear();
+  extract_prompts().report_file_progress = [](const char* name, bool skipping) {
+    progress_lines().emplace_back(name, skipping);
+    return true;
+  };
+}
+
+using Lines = std::vector<std::pair<std::string, bool>>;
+
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
+// A name field that spells one name in its narrow part and another in its
+// packed wide part.
+jaxpack::NameField two_names(const std::string& narrow, const std::u16string& wide) {
+  jaxpack::NameField field;
+  field.unicode = true;
+  field.bytes = bytes_of(narrow);
+  field.bytes.push_back(0);
+  const std::vector<uint8_t> packed = jaxpack::pack_unicode_name(wide, narrow);
+  field.bytes.insert(field.bytes.end(), packed.begin(), packed.end());
+  return field;
+}
+
+// A name that does not fit the 1024-character name buffers is refused as a
+// file that cannot be created; no shorter name is made of it.
+TEST_F(Extraction, NamesTooLongAreRefusedNotCut) {
+  const std::string path = std::string(1000, 'd') + "\\config.txt";  // 1011 bytes
+  RawArchive archive;
+  archive.add_file(std::string(1100, 'n') + ".txt", "narrow");
+  if (!kWindows) {
+    // Code page 437 letters, two bytes each in UTF-8, the ANSI code page here.
+    jaxpack::DataBlockFields oem = archive.file_fields(path, "oem");
+    for (size_t i = 0; i < 20; i++) oem.name.bytes[i] = 0x81;
+    archive.add(oem, "oem");
+  }
+  jaxpack::DataBlockFields packed = archive.file_fields("", "packed");
+  packed.name = two_names("w", std::u16string(1100, u'w'));
+  archive.add(packed, "packed");
+  jaxpack::DataBlockFields utf8 = archive.file_fields("", "utf8");
+  utf8.name.unicode = true;
+  utf8.name.bytes = bytes_of(std::string(1100, 'u'));
+  archive.add(utf8, "utf8");
+  archive.add_file("ok.txt", "ok");
+  archive.finish();
+  record_progress();
+  EXPECT_EQ(install(archive.bytes), kExitCreate);
+  int refused = 0;
+  for (const ReportedMessage& m : reported_messages()) refused += m.id == kMsgCannotCreate;
+  EXPECT_EQ(refused, kWindows ? 3 : 4);
+  EXPECT_EQ(progress_lines(), (Lines{{"ok.txt", false}}));
+  EXPECT_EQ(tree(dest()), std::vector<std::string>{"ok.txt"});
+}
+
+#ifndef _WIN32
+// A Unicode name that fits in UTF-16 but not in UTF-8 (three bytes for each
+// of these letters): refused, and in a solid archive still decoded, so that
+// the files after it come out right.
+TEST_F(Extraction, NameTooLongInTheAnsiCodePageStillDecodesInASolidArchive) {
+  jaxpack::ArchiveOptions solid;
+  solid.solid = true;
+  const std::string text(5000, 'q');
+  const std::u16string cjk(400, u'\u65e5');
+  const int code = install(build_archive({{u"a.txt", text}, {cjk, text + "long"}, {u"c.txt", text + "c"}}, solid));
+  EXPECT_EQ(code, kExitCreate);
+  EXPECT_TRUE(has_message(kMsgCannotCreate));
+  EXPECT_EQ(tree(dest()), (std::vector<std::string>{"a.txt", "c.txt"}));
+  EXPECT_EQ(read_file(dest() / "c.txt"), text + "c");
+}
+#endif
+
+// The name shown, the name the masks select and the name created are one:
+// where the archive stores a wide name, it is that one, whatever the narrow
+// part says.
+TEST_F(Extraction, OneNameIsShownSelectedAndCreated) {
+  const struct {
+    const char* narrow;
+    std::u16string wide;
+    const char* shown;    // and created; null: neither (not selected)
+    bool created;
+  } cases[] = {
+      {"readme.txt", u"run\x01me.sh", "run\x01me.sh", !kWindows},  // Windows cannot hold \x01
+      {"__jax_a.txt", u"setup.txt", "setup.txt", true},
+      {"plain.txt", u"__jax_hidden.txt", nullptr, false},
+      {"a\\..\\b.txt", u"sub\\c.txt", "sub\\c.txt", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.narrow);
+    reset_test_hooks();
+    fs::remove_all(dest());
+    RawArchive archive;
+    jaxpack::DataBlockFields f = archive.file_fields("", "data");
+    f.name = two_names(c.narrow, c.wide);
+    archive.add(f, "data");
+    archive.finish();
+    record_progress();
+    install(archive.bytes);
+    std::vector<std::string> created;
+    std::string shown;
+    if (c.shown) {
+      shown = c.shown;
+      if (c.created) {
+        EXPECT_EQ(progress_lines(), (Lines{{shown, false}}));
+        std::replace(shown.begin(), shown.end(), '\\', '/');
+        created.push_back(shown);
+        if (shown.find('/') != std::string::npos) created.insert(created.begin(), "sub/");
+      } else {
+        EXPECT_TRUE(has_message(kMsgCannotCreate, c.shown));
+      }
+    } else {
+      EXPECT_TRUE(progress_lines().empty());
+    }
+    EXPECT_EQ(tree(dest()), created);
+  }
+}
+
+// Blank and dot names: Windows ignores trailing dots and blanks (" " is no
+// name, ".. " the parent folder); POSIX takes them as they stand. Either
+// way the line shows what is created.
+TEST_F(Extraction, BlankAndDotNamesAsThePlatformReadsThem) {
+  RawArchive archive;
+  archive.add_file(" ", "blank");
+  archive.add_file(".. \\.. \\x", "dots");
+  archive.finish();
+  record_progress();
+  const int code = install(archive.bytes);
+  if (kWindows) {
+    EXPECT_EQ(code, kExitCreate);
+    EXPECT_TRUE(has_message(kMsgCannotCreate, " "));
+    EXPECT_EQ(progress_lines(), (Lines{{"x", false}}));
+    EXPECT_EQ(tree(dest()), std::vector<std::string>{"x"});
+  } else {
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(progress_lines(), (Lines{{" ", false}, {".. \\.. \\x", false}}));
+    EXPECT_EQ(tree(dest()), (std::vector<std::string>{" ", ".. /", ".. /.. /", ".. /.. /x"}));
+    EXPECT_EQ(read_file(dest() / ".. " / ".. " / "x"), "dots");
+  }
+}
+
+// The line for a file comes after the replace question and tells what
+// happened: a kept file is skipped. A run that extracts nothing says so.
+TEST_F(Extraction, KeptFilesAreReportedAsSkipped) {
+  const struct {
+    char answer;
+    bool solid;
+    Lines lines;
+    int code;
+  } cases[] = {
+      {'N', false, {{"old.txt", true}}, kExitWarning},
+      {'N', true, {{"old.txt", true}}, kExitWarning},
+      {'Y', false, {{"old.txt", false}}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.answer) + (c.solid ? " solid" : ""));
+    reset_test_hooks();
+    fs::remove_all(dest());
+    fs::create_directories(dest());
+    { std::ofstream(dest() / "old.txt") << "before"; }
+    static char g_answer;
+    g_answer = c.answer;
+    extract_prompts().ask_replace = [](char*, size_t, int64_t, uint32_t) { return g_answer; };
+    record_progress();
+    jaxpack::ArchiveOptions options;
+    options.solid = c.solid;
+    EXPECT_EQ(install(build_archive({{u"old.txt", "after"}}, options)), c.code);
+    EXPECT_EQ(progress_lines(), c.lines);
+    EXPECT_EQ(has_message(kMsgNothingExtracted), c.code != 0);
+  }
+#ifndef _WIN32
+  // (Windows test programs carry no string table; the module does.)
+  char text[256];
+  EXPECT_GT(platform::load_string(kMsgNothingExtracted, text, sizeof(text)), 0);
+#endif
+}
+
 // Stored data encrypted with a password, as the archiver writes it.
 std::vector<uint8_t> encrypted_archive(const char* password, uint8_t unpack_version, bool plain_first = false) {
   const std::string plain = "secret contents, more than one block of sixteen";
@@ -288,6 +476,13 @@ TEST_F(Extraction, EncryptedFiles) {
     EXPECT_EQ(install(encrypted_archive("right", version, true)), kExitWarning);
     EXPECT_TRUE(has_message(kMsgWrongPassword, "secret.txt"));
     EXPECT_EQ(tree(dest()), std::vector<std::string>{"plain.txt"});
+
+    // With nothing else in the archive, the run also says that nothing came out.
+    reset_test_hooks();
+    fs::remove_all(dest());
+    EXPECT_EQ(install(encrypted_archive("right", version)), kExitWarning);
+    EXPECT_TRUE(has_message(kMsgWrongPassword, "secret.txt"));
+    EXPECT_TRUE(has_message(kMsgNothingExtracted));
   }
 }
 

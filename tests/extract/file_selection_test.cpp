@@ -4,16 +4,9 @@
 
 #include <cstring>
 
-#include "archive/block_records.h"
 #include "archive/sfx_options.h"
 
 namespace {
-
-FileBlock block_named(const char* name) {
-  FileBlock block;
-  std::strcpy(block.name, name);
-  return block;
-}
 
 TEST(FileSelection, IncludeExcludeAndKeepMasks) {
   const struct {
@@ -35,7 +28,7 @@ TEST(FileSelection, IncludeExcludeAndKeepMasks) {
   keep.keep_masks.add_text("*.txt");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(selected_mask(options, block_named(c.name)), c.selected);
+    EXPECT_EQ(selected_mask(options, c.name), c.selected);
     // "__jax_" names are never selected by a pattern, but exclusion does not
     // know that rule; only keep masks decide there.
     if (std::strncmp(c.name, "__jax_", 6) != 0) EXPECT_EQ(is_excluded(keep, c.name), c.excluded != 0);
@@ -47,11 +40,11 @@ TEST(FileSelection, ExactMaskIsReported) {
   options.include_masks.add_text("*");
   options.include_masks.add_text("a.txt");
   bool exact = true;
-  EXPECT_EQ(selected_mask(options, block_named("a.txt"), &exact), 1);
+  EXPECT_EQ(selected_mask(options, "a.txt", &exact), 1);
   EXPECT_FALSE(exact);
   SfxOptions named;
   named.include_masks.add_text("A.TXT");
-  EXPECT_EQ(selected_mask(named, block_named("a.txt"), &exact), 1);
+  EXPECT_EQ(selected_mask(named, "a.txt", &exact), 1);
   EXPECT_TRUE(exact);
 }
 

@@ -57,6 +57,7 @@ TEST(SafePath, StripIntoBuffer) {
 // What any accepted result must be, checked independently of the code under
 // test: relative, and no component that Windows or POSIX could read as the
 // current or the parent folder (Windows ignores trailing dots and blanks).
+// (On POSIX only "." and ".." are such components.)
 void expect_stays_inside(const std::string& path, const std::string& what) {
   ASSERT_FALSE(path.empty()) << what;
   EXPECT_FALSE(path[0] == '\\' || path[0] == '/') << what << " -> " << path;
@@ -67,8 +68,12 @@ void expect_stays_inside(const std::string& path, const std::string& what) {
     if (end == std::string::npos) end = path.size();
     std::string component = path.substr(begin, end - begin);
     if (!component.empty()) {
-      bool only_dots_and_blanks = component.find_first_not_of(". ") == std::string::npos;
-      EXPECT_FALSE(only_dots_and_blanks) << what << " -> " << path << " has [" << component << "]";
+#ifdef _WIN32
+      bool folder_reference = component.find_first_not_of(". ") == std::string::npos;
+#else
+      bool folder_reference = component == "." || component == "..";
+#endif
+      EXPECT_FALSE(folder_reference) << what << " -> " << path << " has [" << component << "]";
     }
     begin = end + 1;
   }
@@ -82,7 +87,6 @@ struct HostileCase {
 const HostileCase kHostileNames[] = {
     {".", nullptr},
     {"..", nullptr},
-    {"...", nullptr},
     {".\\", nullptr},
     {"./", nullptr},
     {"", nullptr},
@@ -92,24 +96,12 @@ const HostileCase kHostileNames[] = {
     {"a/b/..", nullptr},
     {"a/../..", nullptr},
     {"a\\..\\", nullptr},
-    {".. ", nullptr},                 // Windows reads ".."
     {"..\\..\\", nullptr},
-    {"a\\.. ", nullptr},
-    {"C:.. ", nullptr},
     {"a\\..\\b", "b"},
     {"a/..\\b", "b"},
-    {"a\\.. \\b", "b"},               // Windows reads a\..\b
-    {"a/.. /.. /x", "x"},
-    {".. \\x", "x"},
-    {"... \\x", "x"},
-    {". \\x", "x"},
     {"a\\.\\b", "a\\b"},
-    {"a\\. \\b", "a\\b"},
-    {"a\\ \\b", "a\\b"},
     {"a\\.", "a\\"},
     {"a\\b\\..\\..\\..\\c", "c"},
-    {"x\\.. \\C:\\y", "y"},           // a drive brought to the front
-    {"x\\.. \\\\\\srv\\share\\y", "y"},
     {"C:..\\x", "x"},
     {"C:x", "x"},
     {"C:\\x", "x"},
@@ -126,8 +118,45 @@ const HostileCase kHostileNames[] = {
     {"dir/sub\\file.txt", "dir/sub\\file.txt"},
 };
 
+// Names that Windows reads as "." or ".." because it ignores trailing dots
+// and blanks; POSIX reads them as they stand, as ordinary names.
+struct DotsAndBlanksCase {
+  const char* name;
+  const char* windows;  // null: refused
+  const char* posix;
+};
+
+const DotsAndBlanksCase kDotsAndBlanks[] = {
+    {"...", nullptr, "..."},
+    {".. ", nullptr, ".. "},
+    {" ", nullptr, " "},
+    {"a\\.. ", nullptr, "a\\.. "},
+    {"C:.. ", nullptr, ".. "},
+    {"a\\.. \\b", "b", "a\\.. \\b"},
+    {"a/.. /.. /x", "x", "a/.. /.. /x"},
+    {".. \\x", "x", ".. \\x"},
+    {"... \\x", "x", "... \\x"},
+    {". \\x", "x", ". \\x"},
+    {"a\\. \\b", "a\\b", "a\\. \\b"},
+    {"a\\ \\b", "a\\b", "a\\ \\b"},
+    {"x\\.. \\C:\\y", "y", "x\\.. \\C:\\y"},  // Windows: a drive brought to the front
+    {"x\\.. \\\\\\srv\\share\\y", "y", "x\\.. \\\\\\srv\\share\\y"},
+};
+
+std::vector<HostileCase> hostile_names() {
+  std::vector<HostileCase> cases(std::begin(kHostileNames), std::end(kHostileNames));
+  for (const DotsAndBlanksCase& c : kDotsAndBlanks) {
+#ifdef _WIN32
+    cases.push_back({c.name, c.windows});
+#else
+    cases.push_back({c.name, c.posix});
+#endif
+  }
+  return cases;
+}
+
 TEST(SafePath, HostileNamesNeverLeaveTheDestination) {
-  for (const HostileCase& c : kHostileNames) {
+  for (const HostileCase& c : hostile_names()) {
     std::u16string wide = widen(c.name);
     char out[kNameBufferSize];
     char16_t out_wide[kNameBufferSize];
@@ -187,7 +216,7 @@ TEST(SafePath, WindowsResolvesJoinedPathsInsideTheDestination) {
   const std::string destination = "C:\\jax-safe-dest";
   const std::string prefix = destination + "\\";
   std::vector<std::string> names;
-  for (const HostileCase& c : kHostileNames) names.push_back(c.name);
+  for (const HostileCase& c : hostile_names()) names.push_back(c.name);
   for (const char* device : {"con", "a\\nul.txt", "com1", "aux .c", "conin$"}) names.push_back(device);
   for (const std::string& name : names) {
     char out[kNameBufferSize];

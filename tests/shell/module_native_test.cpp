@@ -153,6 +153,40 @@ TEST_F(Module, WithoutAnArchiveEndsWithCodeOne) {
   EXPECT_TRUE(tree().empty());
 }
 
+// Names reach the terminal escaped, so that none can clear the screen or
+// forge a line; on disk they are what the archive says. A blank is a name
+// here. A second run keeps every file, says so per file, and says why
+// nothing came out.
+TEST_F(Module, NamesAreShownEscapedAndCreatedAsTheyAre) {
+  write("payload", "p");
+  const std::string names[] = {"a\x1b[2Jb.txt", "x\nExtracting evil", " "};
+  std::string switches;
+  for (const std::string& name : names) switches += quote("-rawname:" + name + "=payload") + " ";
+  pack(switches, "");
+  EXPECT_EQ(install(""), 0) << read(dir_ / "stderr");
+  EXPECT_EQ(read(dir_ / "stdout"), "Extracting a\\x1B[2Jb.txt\nExtracting x\\x0AExtracting evil\nExtracting  \n");
+  for (const std::string& name : names) EXPECT_EQ(read(dir_ / "out" / name), "p") << name;
+
+  EXPECT_EQ(install(""), 1);
+  EXPECT_EQ(read(dir_ / "stdout"), "Skipping a\\x1B[2Jb.txt\nSkipping x\\x0AExtracting evil\nSkipping  \n");
+  EXPECT_EQ(read(dir_ / "stderr"), "No files to extract\n");
+}
+
+// A name longer than the module's name buffers is refused, never cut into a
+// shorter one; the refusal names it escaped.
+TEST_F(Module, NameTooLongIsRefusedNotCut) {
+  write("payload", "p");
+  std::string path = "\x1b]0;t\x07";
+  for (int i = 0; i < 100; i++) path += "abcdefghij/";
+  path += "config.txt";
+  pack(quote("-rawname:" + path + "=payload") + " -rawname:ok.txt=payload", "");
+  EXPECT_EQ(install(), 9);
+  EXPECT_EQ(tree(), std::vector<std::string>{"ok.txt"});
+  const std::string errors = read(dir_ / "stderr");
+  EXPECT_EQ(errors.find("Cannot create \\x1B]0;t\\x07abcdefghij\\abcdefghij"), 0u) << errors;
+  EXPECT_EQ(errors.find('\x1b'), std::string::npos);
+}
+
 TEST_F(Module, PasswordFromTheEnvironment) {
   write("secret.txt", "the secret data");
   // Without a password encrypted data is refused (code 1); encrypted headers

@@ -2,23 +2,15 @@
 
 #include <cstdio>
 
+#include "runtime/display_text.h"
 #include "tools/jaxpack/name_field_encoder.h"
 
 namespace jaxpack {
 namespace {
 
-std::string escaped(const std::string& text, bool allow_utf8) {
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte >= 0x20 && byte < 0x7F) || (allow_utf8 && byte >= 0x80)) {
-      out.push_back(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      out += hex;
-    }
-  }
+std::string escaped(const std::string& text, DisplayCharset charset) {
+  std::string out(4 * text.size() + 1, '\0');
+  out.resize(escape_for_display(text.c_str(), out.data(), out.size(), charset));
   return out;
 }
 
@@ -26,9 +18,9 @@ std::string escaped(const std::string& text, bool allow_utf8) {
 
 std::string display_name(const DataBlock& block) {
   if (block.has_wide_name() && block.wide_name[0] != 0) {
-    return escaped(to_utf8(std::u16string(block.wide_name)), true);
+    return escaped(to_utf8(std::u16string(block.wide_name)), DisplayCharset::utf8);
   }
-  return escaped(block.name, false);
+  return escaped(block.name, DisplayCharset::ascii);
 }
 
 std::string dos_time_text(uint32_t dos_time) {

@@ -7,9 +7,9 @@
 namespace jaxpack {
 
 // A block's name for the terminal: the wide name as UTF-8 when there is
-// one, else the narrow bytes. Control characters and bytes that are not
-// printable ASCII in a narrow name are shown as \xNN, so that a hostile name
-// cannot drive the terminal.
+// one, else the narrow bytes. Control characters (C1 ones and malformed UTF-8
+// too) and bytes that are not printable ASCII in a narrow name are shown as
+// \xNN, so that a hostile name cannot drive the terminal.
 std::string display_name(const DataBlock& block);
 // "2025-01-31 13:45:02" from a DOS date and time; "-" for none.
 std::string dos_time_text(uint32_t dos_time);
