@@ -312,7 +312,9 @@ TEST_F(Extraction, NameTooLongInTheAnsiCodePageStillDecodesInASolidArchive) {
   jaxpack::ArchiveOptions solid;
   solid.solid = true;
   const std::string text(5000, 'q');
-  const std::u16string cjk(400, u'\u65e5');
+  // Components of 240 bytes, which a POSIX file system holds.
+  const std::u16string part(80, u'\u65e5');
+  const std::u16string cjk = part + u"\\" + part + u"\\" + part + u"\\" + part + u"\\" + part;
   const int code = install(build_archive({{u"a.txt", text}, {cjk, text + "long"}, {u"c.txt", text + "c"}}, solid));
   EXPECT_EQ(code, kExitCreate);
   EXPECT_TRUE(has_message(kMsgCannotCreate));
