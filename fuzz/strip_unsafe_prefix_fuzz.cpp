@@ -15,20 +15,28 @@ bool is_sep(C c) {
   return c == '\\' || c == '/';
 }
 
-// Relative, and no component Windows or POSIX could read as "." or "..":
-// none made only of dots and blanks.
+// Relative, and no component the platform could read as "." or "..": on
+// Windows, which ignores trailing dots and blanks, none made only of dots
+// and blanks; elsewhere none that is "." or "..".
+template <class C>
+bool is_folder_reference(const C* begin, const C* end) {
+#ifdef _WIN32
+  for (const C* q = begin; q < end; q++)
+    if (*q != '.' && *q != ' ') return false;
+  return true;
+#else
+  const long length = end - begin;
+  return (length == 1 && begin[0] == '.') || (length == 2 && begin[0] == '.' && begin[1] == '.');
+#endif
+}
+
 template <class C>
 void check_inside(const C* path) {
   if (path[0] == 0 || is_sep(path[0]) || (path[1] == ':')) std::abort();
   const C* component = path;
   for (const C* p = path;; p++) {
     if (*p == 0 || is_sep(*p)) {
-      if (p > component) {
-        bool only_dots_and_blanks = true;
-        for (const C* q = component; q < p; q++)
-          if (*q != '.' && *q != ' ') only_dots_and_blanks = false;
-        if (only_dots_and_blanks) std::abort();
-      }
+      if (p > component && is_folder_reference(component, p)) std::abort();
       if (*p == 0) break;
       component = p + 1;
     }
