@@ -3,8 +3,8 @@
 #include "platform/process.h"
 #include "runtime/exit_status.h"
 #include "runtime/fatal_hooks.h"
-#include "runtime/message_line.h"
 #include "runtime/message_ids.h"
+#include "runtime/message_line.h"
 
 namespace {
 // Until the shell installs its user interface, messages go to the platform's
