@@ -263,7 +263,8 @@ TEST_F(Replacing, FailedFileLeavesTheOldOneAndNoTemporaryFile) {
       EXPECT_TRUE(has_message(kMsgCrcFailed, "old.txt"));
       EXPECT_TRUE(has_message(kMsgCrcFailed, "new.txt"));
     }
-    EXPECT_EQ(read_file(dest() / "old.txt"), "before");
+    const std::string old = read_file(dest() / "old.txt");
+    EXPECT_TRUE(old == "before") << old.size() << " bytes";
     EXPECT_EQ(tree(dest()), std::vector<std::string>{"old.txt"});
   }
 }
