@@ -2,7 +2,6 @@
 // to the files on disk.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <utility>
 
@@ -312,8 +311,8 @@ TEST_F(Replacing, LinksInTheDestinationAreNeverFollowed) {
     fs::remove_all(outside);
     fs::create_directories(outside / "folder");
     { std::ofstream(outside / "target.txt") << "outside"; }
-    const auto folder_time = fs::last_write_time(outside / "folder") - std::chrono::hours(1000);
-    fs::last_write_time(outside / "folder", folder_time);
+    // The folder entry's time (2019) is not the outside folder's (now).
+    const auto folder_time = fs::last_write_time(outside / "folder");
     const fs::path link = dest() / c.link;
     std::error_code error;
     if (fs::path(c.target) == "folder")
