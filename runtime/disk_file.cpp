@@ -31,6 +31,19 @@ size_t temp_leaf(uint32_t number, char* out) {
   out[n] = 0;
   return n;
 }
+
+// The folder part of path (up to its name part) followed by leaf, into out
+// (kPathSize units); an empty path gives an empty out.
+template <typename Char>
+bool beside(const Char* path, const Char* name, const char* leaf, size_t leaf_length, Char* out) {
+  out[0] = 0;
+  if (is_empty_text(path)) return true;
+  const size_t folder = static_cast<size_t>(name - path);
+  if (folder + leaf_length >= static_cast<size_t>(platform::kPathSize)) return false;
+  for (size_t i = 0; i < folder; i++) out[i] = path[i];
+  for (size_t i = 0; i <= leaf_length; i++) out[folder + i] = static_cast<Char>(leaf[i]);
+  return true;
+}
 }  // namespace
 
 DiskFile::~DiskFile() {
@@ -83,21 +96,8 @@ bool DiskFile::create(const char* narrow, const char16_t* wide) {
 bool DiskFile::make_temp_name(const char* narrow, const char16_t* wide, uint32_t number) {
   char leaf[24];
   const size_t leaf_length = temp_leaf(number, leaf);
-  temp_name_[0] = 0;
-  temp_wide_[0] = 0;
-  if (!is_empty_text(narrow)) {
-    const size_t folder = static_cast<size_t>(name_part(narrow) - narrow);
-    if (folder + leaf_length >= static_cast<size_t>(platform::kPathSize)) return false;
-    for (size_t i = 0; i < folder; i++) temp_name_[i] = narrow[i];
-    for (size_t i = 0; i <= leaf_length; i++) temp_name_[folder + i] = leaf[i];
-  }
-  if (!is_empty_text(wide)) {
-    const size_t folder = static_cast<size_t>(name_part_w(wide) - wide);
-    if (folder + leaf_length >= static_cast<size_t>(platform::kPathSize)) return false;
-    for (size_t i = 0; i < folder; i++) temp_wide_[i] = wide[i];
-    for (size_t i = 0; i <= leaf_length; i++) temp_wide_[folder + i] = static_cast<char16_t>(leaf[i]);
-  }
-  return true;
+  return beside(narrow, narrow ? name_part(narrow) : nullptr, leaf, leaf_length, temp_name_) &&
+         beside(wide, wide ? name_part_w(wide) : nullptr, leaf, leaf_length, temp_wide_);
 }
 
 bool DiskFile::create_staged(const char* narrow, const char16_t* wide) {

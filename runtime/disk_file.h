@@ -71,8 +71,6 @@ class DiskFile {
   bool set_attributes(uint32_t attributes);
   bool is_device();
   bool is_open() const { return handle_.is_open(); }
-  // Created by create_staged and neither committed nor deleted yet.
-  bool is_staged() const { return staged_; }
 
   bool created = false;
   bool report_errors = true;
