@@ -268,16 +268,24 @@ bool ExtractDriver::extract_file(SfxOptions& options, ArchiveReader& reader) {
       if (reader.is_open()) reader.seek_to_next_block();
       if (extracting) {
         const uint32_t crc = ~io_.unpacked_crc;
-        if (crc != block.data_crc) {
+        // Data that ends before the size its header gives (the output was
+        // made that long beforehand) is as damaged as data of another CRC.
+        const bool complete =
+            block.unpacked_size == kUnknownUnpackedSize || io_.unpacked_written == block.unpacked_size;
+        if (crc != block.data_crc || !complete) {
           report_error(block.has(kFileEncrypted) ? kMsgEncryptedCrcFailed : kMsgCrcFailed, name_);
           set_code(kExitCrc);
-          // Left open, the damaged output is deleted with its object.
+          // Left open, the damaged output is deleted with its object; a
+          // file it was to replace stays as it was.
         } else {
           LocalTime mtime = to_local_time(block.mtime);
           output.set_times(&mtime);
-          output.close();
-          set_attributes(output_name_, output_wide_, block.attributes);
-          last_extracted_ = true;
+          if (output.commit(block.attributes)) {
+            last_extracted_ = true;
+          } else {
+            report_create_error(name_);
+            set_code(kExitCreate);
+          }
         }
       }
     }
@@ -297,8 +305,16 @@ bool ExtractDriver::extract_folder(const FileBlock& block) {
   bool existed = false;
   int result = create_folder(output_name_, output_wide_, block.attributes);
   if (result != 0) {
-    existed = file_exists(output_name_, output_wide_);
-    if (existed && !is_folder_attributes(get_attributes(output_name_, output_wide_))) {
+    const uint32_t attributes = get_attributes(output_name_, output_wide_);
+    existed = attributes != kNoAttributes;
+    if (is_link_attributes(attributes)) {
+      // A link where the folder belongs leads out of the destination: it is
+      // neither entered nor given the folder's times.
+      report_error(kMsgCannotCreateFolder, name_);
+      set_code(kExitCreate);
+      return true;
+    }
+    if (existed && !is_folder_attributes(attributes)) {
       bool skipped = false;
       prepare_output(nullptr, output_name_, output_wide_, block.dos_mtime, 0, &skipped);
       existed = false;
@@ -381,8 +397,16 @@ bool ExtractDriver::prepare_output(DiskFile* output, char* name, char16_t* wide,
     *skipped = true;
     return false;
   }
-  if (output && output->create(name, wide)) return true;
-  clear_attributes(name, wide);
+  if (!output) {
+    clear_attributes(name, wide);
+    create_path(name, wide, true);
+    return delete_file(name, wide);
+  }
+  // The file is written under a temporary name and replaces the old one
+  // only once it is complete and sound; a folder cannot be replaced.
+  const uint32_t existing = get_attributes(name, wide);
+  if (is_folder_attributes(existing) && !is_link_attributes(existing)) return false;
+  if (output->create_staged(name, wide)) return true;
   create_path(name, wide, true);
-  return output ? output->create(name, wide) : delete_file(name, wide);
+  return output->create_staged(name, wide);
 }

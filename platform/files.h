@@ -13,6 +13,13 @@
 // Attributes are Windows attribute words everywhere (0x1 read-only, 0x2
 // hidden, 0x10 folder, 0x20 archive). Times are FILETIMEs: 100-nanosecond
 // ticks since 1601-01-01 UTC.
+//
+// Links: the extraction's names are relative (the destination is the current
+// folder), and for a relative name no symbolic link, junction or other
+// reparse point is ever passed through: one where a folder of the path
+// belongs makes the call fail as for a missing folder, one at the name
+// itself is that entry (deleted, replaced or given times as itself, never
+// written through). Absolute names are looked up as the system does.
 namespace platform {
 
 // Name and path buffers hold this many bytes or units, terminator included.
@@ -22,6 +29,7 @@ constexpr uint32_t kAttrReadOnly = 0x1;
 constexpr uint32_t kAttrHidden = 0x2;
 constexpr uint32_t kAttrFolder = 0x10;
 constexpr uint32_t kAttrArchive = 0x20;
+constexpr uint32_t kAttrReparsePoint = 0x400;  // a symbolic link or junction
 constexpr uint32_t kNoAttributes = 0xFFFFFFFF;  // the name does not exist
 
 // An open file of the system; all bits set is "none".
@@ -42,8 +50,11 @@ bool can_open_folders();
 FileHandle open_file(const char* name, const char16_t* wide, bool for_writing,
                      bool others_may_write);
 // Creates the file, or truncates an existing one, for reading and writing;
-// others may read it.
+// others may read it. A link at the name is replaced by the new file.
 FileHandle create_file(const char* name, const char16_t* wide);
+// Creates a file that does not exist yet (a link of that name counts as
+// existing), for reading and writing; others may read it.
+FileHandle create_new_file(const char* name, const char16_t* wide);
 // An existing file or folder opened only so that its times can be set.
 FileHandle open_for_times(const char* name, const char16_t* wide);
 bool close_file(FileHandle file);
@@ -70,6 +81,9 @@ bool set_file_times(FileHandle file, const uint64_t* creation, const uint64_t* a
 uint32_t get_attributes(const char* name, const char16_t* wide);
 bool set_attributes(const char* name, const char16_t* wide, uint32_t attributes);
 bool delete_file(const char* name, const char16_t* wide);
+// Moves the file from over to in one step, replacing whatever entry but a
+// folder has the name to (read-only or a link); a read-only source stays so.
+bool replace_file(const char* from, const char16_t* from_wide, const char* to, const char16_t* to_wide);
 
 enum class FolderResult { created = 0, failed = 1, parent_missing = 2 };
 FolderResult create_folder(const char* name, const char16_t* wide);

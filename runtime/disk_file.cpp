@@ -3,6 +3,7 @@
 #include "runtime/bounded_copy.h"
 #include "runtime/file_operations.h"
 #include "runtime/local_time.h"
+#include "runtime/name_parts.h"
 #include "runtime/open_file_table.h"
 #include "runtime/position_guard.h"
 #include "platform/text.h"
@@ -13,10 +14,40 @@ namespace {
 // Reads of more than this from a pipe or console can fail where a smaller
 // read succeeds; one retry with this size is made.
 constexpr uint32_t kDeviceReadSize = 20000;
+
+// Temporary names taken by other files are passed over; this many at most.
+constexpr uint32_t kTempNameTries = 1000;
+
+// The name part of a temporary file: a hidden ".jax<number>.tmp".
+size_t temp_leaf(uint32_t number, char* out) {
+  char digits[10];
+  size_t count = 0;
+  do digits[count++] = static_cast<char>('0' + number % 10);
+  while ((number /= 10) != 0);
+  size_t n = 0;
+  for (const char* p = ".jax"; *p; p++) out[n++] = *p;
+  while (count > 0) out[n++] = digits[--count];
+  for (const char* p = ".tmp"; *p; p++) out[n++] = *p;
+  out[n] = 0;
+  return n;
+}
+
+// The folder part of path (up to its name part) followed by leaf, into out
+// (kPathSize units); an empty path gives an empty out.
+template <typename Char>
+bool beside(const Char* path, const Char* name, const char* leaf, size_t leaf_length, Char* out) {
+  out[0] = 0;
+  if (is_empty_text(path)) return true;
+  const size_t folder = static_cast<size_t>(name - path);
+  if (folder + leaf_length >= static_cast<size_t>(platform::kPathSize)) return false;
+  for (size_t i = 0; i < folder; i++) out[i] = path[i];
+  for (size_t i = 0; i <= leaf_length; i++) out[folder + i] = static_cast<Char>(leaf[i]);
+  return true;
+}
 }  // namespace
 
 DiskFile::~DiskFile() {
-  if (handle_.is_open()) {
+  if (handle_.is_open() || staged_) {
     if (created)
       close_and_delete();
     else
@@ -62,6 +93,51 @@ bool DiskFile::create(const char* narrow, const char16_t* wide) {
   return true;
 }
 
+bool DiskFile::make_temp_name(const char* narrow, const char16_t* wide, uint32_t number) {
+  char leaf[24];
+  const size_t leaf_length = temp_leaf(number, leaf);
+  return beside(narrow, narrow ? name_part(narrow) : nullptr, leaf, leaf_length, temp_name_) &&
+         beside(wide, wide ? name_part_w(wide) : nullptr, leaf, leaf_length, temp_wide_);
+}
+
+bool DiskFile::create_staged(const char* narrow, const char16_t* wide) {
+  static uint32_t next_number = 0;
+  for (uint32_t tries = 0; tries < kTempNameTries; tries++) {
+    if (!make_temp_name(narrow, wide, next_number++)) return false;
+    platform::FileHandle h = platform::create_new_file(temp_name_, temp_wide_);
+    if (h.is_open()) {
+      created = true;
+      staged_ = true;
+      adopt(h, narrow, wide);
+      return true;
+    }
+    // Only a name that another file holds is worth another try.
+    if (!file_exists(temp_name_, temp_wide_)) return false;
+  }
+  return false;
+}
+
+bool DiskFile::commit(uint32_t attributes) {
+  if (!staged_) return false;
+  close();
+  ::set_attributes(temp_name_, temp_wide_, attributes);
+  if (!platform::replace_file(temp_name_, temp_wide_, name, wide_name)) {
+    delete_temp_file();
+    return false;
+  }
+  staged_ = false;
+  created = false;
+  open_file_table().remove(this);
+  return true;
+}
+
+bool DiskFile::delete_temp_file() {
+  staged_ = false;
+  open_file_table().remove(this);
+  clear_attributes(temp_name_, temp_wide_);  // Windows deletes no read-only file
+  return delete_file(temp_name_, temp_wide_);
+}
+
 bool DiskFile::create_or_report(const char* narrow, const char16_t* wide) {
   if (create(narrow, wide)) return true;
   set_code(kExitCreate);
@@ -73,7 +149,9 @@ bool DiskFile::close() {
   bool ok = true;
   if (handle_.is_open()) {
     ok = platform::close_file(handle_);
-    if (ok || !open_file_table().closing_all()) open_file_table().remove(this);
+    // A file still under its temporary name stays registered, so that a
+    // fatal exit deletes it.
+    if ((ok || !open_file_table().closing_all()) && !staged_) open_file_table().remove(this);
     handle_ = platform::FileHandle{};
     if (!ok && report_errors) {
       close_count++;
@@ -86,6 +164,7 @@ bool DiskFile::close() {
 
 bool DiskFile::close_and_delete() {
   if (handle_.is_open()) close();
+  if (staged_) return delete_temp_file();
   return delete_file(name, wide_name);
 }
 

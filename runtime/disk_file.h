@@ -12,7 +12,10 @@ using SeekOrigin = platform::SeekOrigin;
 // process) while report_errors is set; otherwise they only show in the
 // result. A file made by create that is still open when its object goes, or
 // when a fatal error ends the process, is deleted: half-written output never
-// stays behind.
+// stays behind. A file made by create_staged is written under a temporary
+// name beside its final one and only takes that name with commit: until
+// then the file of that name stays as it was, and a fatal error, a kill
+// or a failed check never leaves a partial file under it.
 class DiskFile {
  public:
   DiskFile() = default;
@@ -31,9 +34,17 @@ class DiskFile {
   bool create(const char* name, const char16_t* wide = nullptr);
   // create; on failure exit code 9 and "Cannot create %s".
   bool create_or_report(const char* name, const char16_t* wide = nullptr);
+  // Creates a new file under a temporary name in the folder of name; name
+  // is the file's name for messages all the same. Nothing is reported.
+  bool create_staged(const char* name, const char16_t* wide = nullptr);
+  // Closes a staged file, gives it attributes and moves it over its name,
+  // replacing what is there. False when the move failed; the temporary file
+  // is then deleted.
+  bool commit(uint32_t attributes);
 
   bool close();
-  // close, then delete the file by its names; the deletion's result.
+  // close, then delete the file by its names (a staged file: its
+  // temporary one); the deletion's result.
   bool close_and_delete();
 
   // Bytes read, 0 at the end, -1 on failure (fatal while report_errors).
@@ -70,6 +81,11 @@ class DiskFile {
 
  private:
   void adopt(platform::FileHandle handle, const char* name, const char16_t* wide);
+  bool make_temp_name(const char* name, const char16_t* wide, uint32_t number);
+  bool delete_temp_file();
 
   platform::FileHandle handle_;
+  bool staged_ = false;
+  char temp_name_[platform::kPathSize + 1] = {};
+  char16_t temp_wide_[platform::kPathSize] = {};
 };

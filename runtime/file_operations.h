@@ -16,6 +16,10 @@ bool file_exists(const char* name, const char16_t* wide = nullptr);
 inline bool is_folder_attributes(uint32_t attributes) {
   return attributes != kNoAttributes && (attributes & 0x10) != 0;
 }
+// A symbolic link, junction or other reparse point, by its attribute word.
+inline bool is_link_attributes(uint32_t attributes) {
+  return attributes != kNoAttributes && (attributes & 0x400) != 0;
+}
 bool delete_file(const char* name, const char16_t* wide = nullptr);
 
 // The absolute form of name into out (1024 bytes); name itself when the

@@ -15,7 +15,9 @@ class OpenFileTable {
   void remove(DiskFile* file);
   bool contains(const DiskFile* file) const;
 
-  // Closes every registered file, deleting the created ones; reports nothing.
+  // Closes every registered file, deleting the created ones (a staged file
+  // stays registered after its close, until its temporary name is gone, and
+  // is deleted too); reports nothing.
   // True when every file was handled.
   bool close_all();
   // While close_all runs, a file whose close fails keeps its slot.

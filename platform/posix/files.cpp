@@ -11,6 +11,12 @@
 //   when one is read.
 // - short names: none.
 // - sharing: POSIX has no share modes; what others may do is not restricted.
+// - links: a relative name (the extraction's names; the destination is the
+//   current folder) is looked up folder by folder from the current folder,
+//   and no symbolic link on the way or at its end is followed: a link where a
+//   folder belongs makes the call fail, a link at the name is the entry
+//   itself (reported with the reparse-point bit 0x400, replaced or deleted
+//   as such, never written through). Absolute names are looked up as usual.
 #define _FILE_OFFSET_BITS 64
 
 #include "platform/files.h"
@@ -19,6 +25,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -88,6 +95,7 @@ bool is_hidden_name(const char* path) {
 
 uint32_t attributes_of(const struct stat& st, const char* path) {
   uint32_t a = S_ISDIR(st.st_mode) ? kAttrFolder : kAttrArchive;
+  if (S_ISLNK(st.st_mode)) a |= kAttrReparsePoint;
   if ((st.st_mode & 0222) == 0) a |= kAttrReadOnly;
   if (is_hidden_name(path)) a |= kAttrHidden;
   return a;
@@ -96,6 +104,100 @@ uint32_t attributes_of(const struct stat& st, const char* path) {
 // stat, falling back to the link itself for a dangling symbolic link.
 bool stat_entry(const char* path, struct stat* st) {
   return stat(path, st) == 0 || lstat(path, st) == 0;
+}
+
+// The folder that holds the last component of a path, and that component.
+// For a relative name every folder on the way is opened from the one before
+// it, none of them through a symbolic link, and the callers act on the last
+// component relative to that descriptor without following a link there
+// either (see flags()): whatever links the destination holds, nothing is
+// reached outside it, and no link can be swapped in between a check and a
+// use. An absolute name is taken whole, the usual way.
+class ParentFolder {
+ public:
+  explicit ParentFolder(const char* path);
+  ~ParentFolder() {
+    if (fd_ >= 0) close(fd_);
+  }
+  ParentFolder(const ParentFolder&) = delete;
+  ParentFolder& operator=(const ParentFolder&) = delete;
+
+  // False when a folder on the way is missing, is no folder or is a link;
+  // errno tells which.
+  bool found() const { return leaf_ != nullptr; }
+  int fd() const { return fd_ >= 0 ? fd_ : AT_FDCWD; }
+  const char* leaf() const { return leaf_; }
+  bool relative() const { return relative_; }
+  // O_NOFOLLOW for a relative name.
+  int flags() const { return relative_ ? O_NOFOLLOW : 0; }
+  // AT_SYMLINK_NOFOLLOW for a relative name.
+  int at_flags() const { return relative_ ? AT_SYMLINK_NOFOLLOW : 0; }
+  bool stat_leaf(struct stat* st) const {
+    return relative_ ? fstatat(fd(), leaf_, st, AT_SYMLINK_NOFOLLOW) == 0 : stat_entry(leaf_, st);
+  }
+
+ private:
+  bool enter(const char* folder);
+
+  char path_[kPosixPathSize];
+  int fd_ = -1;
+  const char* leaf_ = nullptr;
+  bool relative_ = false;
+};
+
+ParentFolder::ParentFolder(const char* path) {
+  size_t n = strlen(path);
+  if (n == 0 || n >= sizeof(path_)) {
+    errno = ENOENT;
+    return;
+  }
+  memcpy(path_, path, n + 1);
+  // Trailing separators name the same entry.
+  while (n > 1 && path_[n - 1] == '/') path_[--n] = 0;
+  relative_ = path_[0] != '/';
+  char* last = strrchr(path_, '/');
+  if (!relative_ || !last) {
+    leaf_ = path_;
+    return;
+  }
+  *last = 0;
+  for (char* folder = path_; folder;) {
+    char* next = strchr(folder, '/');
+    if (next) *next++ = 0;
+    if (*folder && strcmp(folder, ".") != 0 && !enter(folder)) return;
+    folder = next;
+  }
+  leaf_ = last + 1;
+}
+
+bool ParentFolder::enter(const char* folder) {
+#ifdef O_PATH
+  constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#else
+  constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#endif
+  int fd;
+  do fd = openat(this->fd(), folder, kFolderFlags);
+  while (fd < 0 && errno == EINTR);
+  struct stat st;
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode))) {
+    close(fd);
+    fd = -1;
+    errno = ENOTDIR;
+  }
+  int error = errno;
+  if (fd_ >= 0) close(fd_);
+  fd_ = fd;
+  errno = error;
+  return fd >= 0;
+}
+
+int open_at(const ParentFolder& parent, int flags, mode_t mode = 0) {
+  if (!parent.found()) return -1;
+  int fd;
+  do fd = openat(parent.fd(), parent.leaf(), flags | parent.flags() | O_CLOEXEC, mode);
+  while (fd < 0 && errno == EINTR);
+  return fd;
 }
 
 mode_t current_umask() {
@@ -113,9 +215,14 @@ bool can_open_folders() { return true; }
 FileHandle open_file(const char* name, const char16_t* wide, bool for_writing, bool) {
   char path[kPosixPathSize];
   if (!posix_name(name, wide, path)) return FileHandle{};
+  // Reading cannot reach outside the destination; writing goes the safe way.
   int fd;
-  do fd = open(path, (for_writing ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
+  if (for_writing) {
+    fd = open_at(ParentFolder(path), O_RDWR);
+  } else {
+    do fd = open(path, O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+  }
   if (fd < 0) return FileHandle{};
   // Windows does not open a folder as a file; keep that so that callers see
   // the same failure on both systems.
@@ -134,10 +241,20 @@ FileHandle open_file(const char* name, const char16_t* wide, bool for_writing, b
 FileHandle create_file(const char* name, const char16_t* wide) {
   char path[kPosixPathSize];
   if (!posix_name(name, wide, path)) return FileHandle{};
-  int fd;
-  do fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  while (fd < 0 && errno == EINTR);
+  ParentFolder parent(path);
+  int fd = open_at(parent, O_RDWR | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0 && errno == ELOOP && parent.relative() && unlinkat(parent.fd(), parent.leaf(), 0) == 0) {
+    // A link at the name goes; the file takes its place, and a link planted
+    // meanwhile makes the creation fail rather than be followed.
+    fd = open_at(parent, O_RDWR | O_CREAT | O_EXCL, 0666);
+  }
   return from_fd(fd);
+}
+
+FileHandle create_new_file(const char* name, const char16_t* wide) {
+  char path[kPosixPathSize];
+  if (!posix_name(name, wide, path)) return FileHandle{};
+  return from_fd(open_at(ParentFolder(path), O_RDWR | O_CREAT | O_EXCL, 0666));
 }
 
 FileHandle open_for_times(const char* name, const char16_t* wide) {
@@ -145,10 +262,7 @@ FileHandle open_for_times(const char* name, const char16_t* wide) {
   if (!posix_name(name, wide, path)) return FileHandle{};
   // Read access is enough for futimens when we own the entry, and it is the
   // only access a folder can be opened with.
-  int fd;
-  do fd = open(path, O_RDONLY | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  return from_fd(fd);
+  return from_fd(open_at(ParentFolder(path), O_RDONLY));
 }
 
 bool close_file(FileHandle file) {
@@ -217,14 +331,18 @@ bool set_file_times(FileHandle file, const uint64_t*, const uint64_t* access, co
 uint32_t get_attributes(const char* name, const char16_t* wide) {
   char path[kPosixPathSize];
   struct stat st;
-  if (!posix_name(name, wide, path) || !stat_entry(path, &st)) return kNoAttributes;
+  if (!posix_name(name, wide, path)) return kNoAttributes;
+  ParentFolder parent(path);
+  if (!parent.found() || !parent.stat_leaf(&st)) return kNoAttributes;
   return attributes_of(st, path);
 }
 
 bool set_attributes(const char* name, const char16_t* wide, uint32_t attributes) {
   char path[kPosixPathSize];
   struct stat st;
-  if (!posix_name(name, wide, path) || stat(path, &st) != 0) return false;
+  if (!posix_name(name, wide, path)) return false;
+  ParentFolder parent(path);
+  if (!parent.found() || !parent.stat_leaf(&st) || S_ISLNK(st.st_mode)) return false;
   if (S_ISDIR(st.st_mode)) return true;
   mode_t mode = st.st_mode & 07777;
   mode_t wanted = mode;
@@ -232,18 +350,29 @@ bool set_attributes(const char* name, const char16_t* wide, uint32_t attributes)
     wanted = mode & ~static_cast<mode_t>(0222);
   else if ((mode & 0222) == 0)
     wanted = mode | S_IWUSR | (0222 & ~current_umask());
-  return wanted == mode || chmod(path, wanted) == 0;
+  return wanted == mode || fchmodat(parent.fd(), parent.leaf(), wanted, parent.at_flags()) == 0;
 }
 
 bool delete_file(const char* name, const char16_t* wide) {
   char path[kPosixPathSize];
-  return posix_name(name, wide, path) && unlink(path) == 0;
+  if (!posix_name(name, wide, path)) return false;
+  ParentFolder parent(path);
+  return parent.found() && unlinkat(parent.fd(), parent.leaf(), 0) == 0;
+}
+
+bool replace_file(const char* from, const char16_t* from_wide, const char* to, const char16_t* to_wide) {
+  char from_path[kPosixPathSize], to_path[kPosixPathSize];
+  if (!posix_name(from, from_wide, from_path) || !posix_name(to, to_wide, to_path)) return false;
+  ParentFolder source(from_path), target(to_path);
+  return source.found() && target.found() &&
+         renameat(source.fd(), source.leaf(), target.fd(), target.leaf()) == 0;
 }
 
 FolderResult create_folder(const char* name, const char16_t* wide) {
   char path[kPosixPathSize];
   if (!posix_name(name, wide, path)) return FolderResult::failed;
-  if (mkdir(path, 0777) == 0) return FolderResult::created;
+  ParentFolder parent(path);
+  if (parent.found() && mkdirat(parent.fd(), parent.leaf(), 0777) == 0) return FolderResult::created;
   // A missing parent, or a parent that is a file, is what Windows calls
   // "path not found".
   return errno == ENOENT || errno == ENOTDIR ? FolderResult::parent_missing : FolderResult::failed;

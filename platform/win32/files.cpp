@@ -42,8 +42,57 @@ FILETIME to_filetime(uint64_t v) {
   return t;
 }
 
+bool is_relative(const char16_t* path) {
+  return path[0] && path[0] != u'\\' && path[0] != u'/' && path[1] != u':';
+}
+bool is_relative(const char* path) { return path[0] && path[0] != '\\' && path[0] != '/' && path[1] != ':'; }
+
+DWORD attributes_of(const char16_t* wide) { return GetFileAttributesW(as_wide(wide)); }
+DWORD attributes_of(const char* name) { return GetFileAttributesA(name); }
+const char16_t* next_char(const char16_t* p) { return p + 1; }
+const char* next_char(const char* p) { return CharNextA(p); }
+
+// Whether a folder of a relative path is a reparse point (a junction or a
+// symbolic link): one leads anywhere, so a relative name (one inside the
+// destination) is never followed through it.
+template <typename Char>
+bool crosses_link(const Char* path) {
+  if (!is_relative(path)) return false;
+  Char prefix[kPathSize];
+  for (const Char* p = path; *p && p - path < kPathSize - 1;) {
+    const Char* next = next_char(p);
+    if ((*p == '\\' || *p == '/') && p > path) {
+      prefix[p - path] = 0;
+      DWORD attributes = attributes_of(prefix);
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+    }
+    for (; p < next; p++) prefix[p - path] = *p;
+  }
+  return false;
+}
+
+// A relative name with a reparse point on its way counts as a path that is
+// not found.
+bool refused(const char* name, const char16_t* wide) {
+  char buffer[kPathSize];
+  bool refuse = pick_wide(wide) ? crosses_link(wide) : crosses_link(narrow_name(name, wide, buffer));
+  if (refuse) SetLastError(ERROR_PATH_NOT_FOUND);
+  return refuse;
+}
+
+bool is_relative_name(const char* name, const char16_t* wide) {
+  char buffer[kPathSize];
+  return pick_wide(wide) ? is_relative(wide) : is_relative(narrow_name(name, wide, buffer));
+}
+
+// Writing to a relative name opens a reparse point there as itself rather
+// than what it points to (the NT family knows the flag).
 HANDLE create(const char* name, const char16_t* wide, DWORD access, DWORD share, DWORD disposition,
               DWORD flags) {
+  if ((access & GENERIC_WRITE) && is_relative_name(name, wide)) {
+    if (refused(name, wide)) return INVALID_HANDLE_VALUE;
+    if (use_wide_names()) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+  }
   if (pick_wide(wide))
     return CreateFileW(as_wide(wide), access, share, nullptr, disposition, flags, nullptr);
   char buffer[kPathSize];
@@ -68,7 +117,18 @@ FileHandle open_file(const char* name, const char16_t* wide, bool for_writing, b
 }
 
 FileHandle create_file(const char* name, const char16_t* wide) {
-  return from_handle(create(name, wide, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS,
+  // A link at the name goes first; the file takes its place.
+  DWORD disposition = CREATE_ALWAYS;
+  DWORD existing = get_attributes(name, wide);
+  if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_REPARSE_POINT) &&
+      is_relative_name(name, wide) && delete_file(name, wide))
+    disposition = CREATE_NEW;
+  return from_handle(create(name, wide, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, disposition,
+                            FILE_ATTRIBUTE_NORMAL));
+}
+
+FileHandle create_new_file(const char* name, const char16_t* wide) {
+  return from_handle(create(name, wide, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL));
 }
 
@@ -136,24 +196,61 @@ bool set_file_times(FileHandle file, const uint64_t* creation, const uint64_t* a
 }
 
 uint32_t get_attributes(const char* name, const char16_t* wide) {
+  if (refused(name, wide)) return kNoAttributes;
   if (pick_wide(wide)) return GetFileAttributesW(as_wide(wide));
   char buffer[kPathSize];
   return GetFileAttributesA(narrow_name(name, wide, buffer));
 }
 
 bool set_attributes(const char* name, const char16_t* wide, uint32_t attributes) {
+  if (refused(name, wide)) return false;
   if (pick_wide(wide)) return SetFileAttributesW(as_wide(wide), attributes) != 0;
   char buffer[kPathSize];
   return SetFileAttributesA(narrow_name(name, wide, buffer), attributes) != 0;
 }
 
 bool delete_file(const char* name, const char16_t* wide) {
+  if (refused(name, wide)) return false;
   if (pick_wide(wide)) return DeleteFileW(as_wide(wide)) != 0;
   char buffer[kPathSize];
   return DeleteFileA(narrow_name(name, wide, buffer)) != 0;
 }
 
+namespace {
+bool move_replacing(const char* from, const char16_t* from_wide, const char* to, const char16_t* to_wide) {
+  if (pick_wide(from_wide) && pick_wide(to_wide))
+    return MoveFileExW(as_wide(from_wide), as_wide(to_wide), MOVEFILE_REPLACE_EXISTING) != 0;
+  char from_buffer[kPathSize], to_buffer[kPathSize];
+  const char* source = narrow_name(from, from_wide, from_buffer);
+  const char* target = narrow_name(to, to_wide, to_buffer);
+  if (MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING)) return true;
+  // Windows 9x has no MoveFileEx: the old file goes first there.
+  if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return false;
+  DeleteFileA(target);
+  return MoveFileA(source, target) != 0;
+}
+}  // namespace
+
+bool replace_file(const char* from, const char16_t* from_wide, const char* to, const char16_t* to_wide) {
+  if (refused(from, from_wide) || refused(to, to_wide)) return false;
+  // Neither a read-only file nor a read-only place to move to takes the move.
+  const DWORD source = get_attributes(from, from_wide);
+  const DWORD target = get_attributes(to, to_wide);
+  const bool source_read_only = source != INVALID_FILE_ATTRIBUTES && (source & FILE_ATTRIBUTE_READONLY);
+  const bool target_read_only = target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_READONLY);
+  if (source_read_only) set_attributes(from, from_wide, source & ~FILE_ATTRIBUTE_READONLY);
+  if (target_read_only) set_attributes(to, to_wide, target & ~FILE_ATTRIBUTE_READONLY);
+  if (!move_replacing(from, from_wide, to, to_wide)) {
+    if (target_read_only) set_attributes(to, to_wide, target);
+    if (source_read_only) set_attributes(from, from_wide, source);
+    return false;
+  }
+  if (source_read_only) set_attributes(to, to_wide, source);
+  return true;
+}
+
 FolderResult create_folder(const char* name, const char16_t* wide) {
+  if (refused(name, wide)) return FolderResult::parent_missing;
   BOOL ok;
   if (pick_wide(wide)) {
     ok = CreateDirectoryW(as_wide(wide), nullptr);

@@ -265,6 +265,32 @@ for change in oldnames damaged missing; do
   fi
 done
 
+# Links planted in the destination beforehand (Wine shows a Unix link to a
+# folder as a reparse point, a dangling one as no file): the installer
+# neither enters a link where a folder belongs nor writes through one at a
+# file's name.
+name=links
+if make_installer "$name" -m3 -- app/readme.txt app/docs; then
+  outside="$work/out-$name/outside"
+  mkdir -p "$work/out-$name/dest" "$outside/docs"
+  ln -s "$outside/docs" "$work/out-$name/dest/docs"
+  ln -s "$outside/readme.txt" "$work/out-$name/dest/readme.txt"
+  run_installer "$name"
+  if [ "$code" -ne 9 ]; then
+    bad "$name" "exit code $code, expected 9: $(tail -5 "$work/$name.run.log")"
+  elif [ -n "$(ls -A "$outside/docs")" ] || [ -e "$outside/readme.txt" ]; then
+    bad "$name" "written outside the destination: $(cd "$outside" && find .)"
+  elif [ -L "$dest/readme.txt" ] || ! cmp -s "$dest/readme.txt" "$src/readme.txt"; then
+    bad "$name" "the link at readme.txt was not replaced by the file"
+  elif ls -A "$dest" | grep -q '^\.jax'; then
+    bad "$name" "a temporary file was left: $(ls -A "$dest")"
+  else
+    ok "$name"
+  fi
+else
+  bad "$name" "jaxpack failed: $(tail -3 "$work/$name.pack.log")"
+fi
+
 # A module with nothing appended: the archive cannot be opened.
 cp "$module" "$work/bare.exe"
 run_installer bare

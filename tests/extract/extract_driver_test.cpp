@@ -2,6 +2,9 @@
 // to the files on disk.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "archive/archive_hooks.h"
 #include "extract/extract_prompts.h"
 #include "platform/resources.h"
@@ -11,6 +14,7 @@
 #include "shell/install_archive.h"
 #include "tests/extract/archive_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "platform/files.h"
 #include "tools/jaxpack/aes_encrypt.h"
 #include "tools/jaxpack/unicode_name_packer.h"
 
@@ -174,6 +178,162 @@ TEST_F(Extraction, ExistingFilesAreKeptUnlessReplacing) {
     EXPECT_EQ(install(build_archive({{u"old.txt", "after"}, {u"new.txt", "new"}})), 0);
     EXPECT_EQ(read_file(dest() / "old.txt"), answer == 'Y' ? "after" : "before");
     EXPECT_EQ(read_file(dest() / "new.txt"), "new");
+  }
+}
+
+// Something the test does while the extraction writes its data.
+std::function<void()> g_while_writing;
+
+uint32_t call_while_writing(uint32_t count) {
+  if (g_while_writing) std::exchange(g_while_writing, nullptr)();
+  return count;
+}
+
+bool has_temporary_files(const fs::path& folder) {
+  for (auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().rfind(".jax", 0) == 0) return true;
+  return false;
+}
+
+class Replacing : public Extraction {
+ protected:
+  void SetUp() override {
+    Extraction::SetUp();
+    extract_prompts().ask_replace = [](char*, size_t, int64_t, uint32_t) { return 'Y'; };
+    platform::file_faults().write_limit = call_while_writing;
+    fs::create_directories(dest());
+    { std::ofstream(dest() / "old.txt") << "before"; }
+  }
+  void TearDown() override {
+    platform::file_faults() = platform::FileFaults{};
+    g_while_writing = nullptr;
+    Extraction::TearDown();
+  }
+};
+
+// A file is written under a temporary name and replaces the old one only
+// when it is complete and sound: while it is written, and when its data is
+// damaged, cut short or cannot be written, the old file stays as it was and
+// no partial file has its name.
+TEST_F(Replacing, OldFileStaysUntilTheNewOneIsComplete) {
+  std::string during;
+  bool temporary = false;
+  g_while_writing = [&] {
+    during = read_file(dest() / "old.txt");
+    temporary = has_temporary_files(dest());
+  };
+  EXPECT_EQ(install(build_archive({{u"old.txt", "after"}})), 0);
+  EXPECT_EQ(during, "before");
+  EXPECT_TRUE(temporary);
+  EXPECT_EQ(read_file(dest() / "old.txt"), "after");
+  EXPECT_EQ(tree(dest()), std::vector<std::string>{"old.txt"});
+}
+
+TEST_F(Replacing, FailedFileLeavesTheOldOneAndNoTemporaryFile) {
+  const std::string data(1000, 'd');
+  struct Case {
+    const char* what;
+    uint64_t unpacked_size;  // as the header says
+    std::string stored;      // the data in the archive
+    bool write_fails;
+    int code;
+  } cases[] = {
+      {"damaged data", data.size(), "D" + data.substr(1), false, kExitCrc},
+      // The data ends early and its CRC is that of the shorter data: the
+      // output, given its full size beforehand, is not sound either.
+      {"data cut short", 1000000, data, false, kExitCrc},
+      {"write error", data.size(), data, true, kExitWrite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_test_hooks();
+    RawArchive archive;
+    jaxpack::DataBlockFields f = archive.file_fields("old.txt", data);
+    f.unpacked_size = c.unpacked_size;
+    f.packed_size = c.stored.size();
+    archive.add(f, c.stored);
+    jaxpack::DataBlockFields fresh = archive.file_fields("new.txt", data);
+    fresh.unpacked_size = c.unpacked_size;
+    fresh.packed_size = c.stored.size();
+    archive.add(fresh, c.stored);
+    archive.finish();
+    if (c.write_fails) platform::file_faults().write_limit = [](uint32_t) { return 0u; };
+    EXPECT_EQ(install(archive.bytes), c.code);
+    platform::file_faults().write_limit = call_while_writing;
+    if (!c.write_fails) {
+      EXPECT_TRUE(has_message(kMsgCrcFailed, "old.txt"));
+      EXPECT_TRUE(has_message(kMsgCrcFailed, "new.txt"));
+    }
+    const std::string old = read_file(dest() / "old.txt");
+    EXPECT_TRUE(old == "before") << old.size() << " bytes";
+    EXPECT_EQ(tree(dest()), std::vector<std::string>{"old.txt"});
+  }
+}
+
+#ifndef _WIN32
+// A link planted at the name while the file is written is replaced by the
+// file when it is complete; the file it points to keeps its data and mode.
+TEST_F(Replacing, LinkPlantedWhileWritingIsReplacedNotFollowed) {
+  const fs::path outside = fs::path(tmp.path()) / "outside.txt";
+  { std::ofstream(outside) << "outside"; }
+  g_while_writing = [&] {
+    fs::remove(dest() / "locked.txt");
+    fs::create_symlink(outside, dest() / "locked.txt");
+  };
+  EXPECT_EQ(install(build_archive({{u"locked.txt", "inside", false, kAttributeArchive | 0x01}})), 0);
+  EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dest() / "locked.txt")));
+  EXPECT_EQ(read_file(dest() / "locked.txt"), "inside");
+  EXPECT_EQ(read_file(outside), "outside");
+  EXPECT_NE(fs::status(outside).permissions() & fs::perms::owner_write, fs::perms::none);
+}
+#endif
+
+// Links that were in the destination before the run are never followed: a
+// link where a folder belongs is a folder that cannot be created (and gets
+// no times), a link at a file's name is replaced by the file.
+TEST_F(Replacing, LinksInTheDestinationAreNeverFollowed) {
+  const ArchiveTime when{(39u << 25) | (7u << 21) | (15u << 16), false, 0};
+  struct Case {
+    const char* what;
+    const char* link;    // in the destination
+    const char* target;  // in the folder outside
+    Entry entry;
+    int code;
+    bool link_stays;  // rather than being replaced by the entry's file
+  } cases[] = {
+      {"link as a folder of the path", "a", "folder", {u"a\\evil.txt", "evil"}, kExitCreate, true},
+      {"link at the file's name", "f.txt", "target.txt", {u"f.txt", "inside"}, 0, false},
+      {"dangling link at the file's name", "d.txt", "missing.txt", {u"d.txt", "inside"}, 0, false},
+      {"link at a folder's name", "dir", "folder", {u"dir", "", true, kAttributeFolder, when}, kExitCreate, true},
+  };
+  const fs::path outside = fs::path(tmp.path()) / "outside";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_test_hooks();
+    fs::remove_all(outside);
+    fs::create_directories(outside / "folder");
+    { std::ofstream(outside / "target.txt") << "outside"; }
+    // The folder entry's time (2019) is not the outside folder's (now).
+    const auto folder_time = fs::last_write_time(outside / "folder");
+    const fs::path link = dest() / c.link;
+    std::error_code error;
+    if (fs::path(c.target) == "folder")
+      fs::create_directory_symlink(outside / c.target, link, error);
+    else
+      fs::create_symlink(outside / c.target, link, error);
+    if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+
+    EXPECT_EQ(install(build_archive({c.entry})), c.code);
+    EXPECT_EQ(tree(outside), (std::vector<std::string>{"folder/", "target.txt"}));
+    EXPECT_EQ(read_file(outside / "target.txt"), "outside");
+    EXPECT_EQ(fs::last_write_time(outside / "folder"), folder_time);
+    EXPECT_EQ(fs::is_symlink(fs::symlink_status(link)), c.link_stays);
+    if (c.link_stays)
+      EXPECT_TRUE(has_message(c.entry.folder ? kMsgCannotCreateFolder : kMsgCannotCreate));
+    else
+      EXPECT_EQ(read_file(link), c.entry.data);
+    EXPECT_FALSE(has_temporary_files(dest()));
+    fs::remove(link);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,47 @@ TEST_F(DiskFileTest, CreatedFileIsDeletedUnlessClosedFirst) {
       }
     }
     EXPECT_EQ(file_exists(path.c_str()), c.kept) << "close_first=" << c.close_first;
+  }
+}
+
+// A staged file leaves the file of its name as it was until commit, which
+// replaces it (read-only or not); one that a fatal error finds uncommitted,
+// open or already closed, is deleted and the old file kept.
+TEST_F(DiskFileTest, StagedFileTakesItsNameOnlyOnCommit) {
+  const auto entries = [&] {
+    size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(temp.path())) n += e.is_regular_file() ? 1 : 0;
+    return n;
+  };
+  for (const bool commits : {true, false}) {
+    SCOPED_TRACE(commits);
+    std::string path = make_file("out.txt", "before");
+    ASSERT_TRUE(set_attributes(path.c_str(), nullptr, 0x01));
+    std::string input_path = make_file("archive.jax", "archive bytes");
+    DiskFile input, staged;
+    ASSERT_TRUE(input.open(input_path.c_str()));
+    ASSERT_TRUE(staged.create_staged(path.c_str()));
+    EXPECT_EQ(std::string(staged.name), path);
+    ASSERT_TRUE(staged.write("after", 5));
+    EXPECT_EQ(temp.contents("out.txt"), "before");
+    EXPECT_EQ(entries(), 3u);
+    if (commits) {
+      ASSERT_TRUE(staged.commit(0x20));
+      EXPECT_EQ(temp.contents("out.txt"), "after");
+      EXPECT_FALSE(get_attributes(path.c_str()) & 0x01);
+    } else {
+      ASSERT_TRUE(staged.close());
+      EXPECT_TRUE(open_file_table().contains(&staged));
+      platform::file_faults().read_fails = [](uint32_t) { return true; };
+      char buffer[4];
+      EXPECT_THROW(input.read(buffer, sizeof(buffer)), FatalExit);
+      platform::file_faults() = platform::FileFaults{};
+      EXPECT_EQ(temp.contents("out.txt"), "before");
+    }
+    EXPECT_EQ(entries(), 2u);
+    EXPECT_FALSE(open_file_table().contains(&staged));
+    clear_attributes(path.c_str());
+    delete_file(path.c_str());
   }
 }
 
