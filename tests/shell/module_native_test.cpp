@@ -66,6 +66,11 @@ class Module : public testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  void empty_output() {
+    fs::remove_all(dir_ / "out");
+    fs::create_directories(dir_ / "out");
+  }
+
   // Starts installer in out with the arguments and its standard output on a
   // pipe, whose read end lands in *output; standard error goes to a file.
   pid_t start(const fs::path& installer, const std::vector<std::string>& arguments, int* output) {
@@ -230,8 +235,7 @@ TEST_F(Module, SignalsCancelTheRunAndLeaveNoPartialFile) {
   pack("-m5", "big.txt");
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal_number));
-    fs::remove_all(dir_ / "out");
-    fs::create_directories(dir_ / "out");
+    empty_output();
     int output = -1;
     const pid_t pid = start(dir_ / "setup", {}, &output);
     ASSERT_GT(pid, 0);
@@ -276,8 +280,7 @@ TEST_F(Module, ProgramPathNeverSwitchesToSilent) {
     fs::create_directories(dir_ / folder);
     fs::copy_file(dir_ / "setup", dir_ / folder / "s", fs::copy_options::overwrite_existing);
     for (const fs::path& path : {dir_ / folder / "s", fs::path("..") / folder / "s"}) {
-      fs::remove_all(dir_ / "out");
-      fs::create_directories(dir_ / "out");
+      empty_output();
       int output = -1;
       const pid_t pid = start(path, {}, &output);
       ASSERT_GT(pid, 0);
@@ -288,8 +291,7 @@ TEST_F(Module, ProgramPathNeverSwitchesToSilent) {
     }
   }
   // A switch after it still counts.
-  fs::remove_all(dir_ / "out");
-  fs::create_directories(dir_ / "out");
+  empty_output();
   EXPECT_EQ(install("/s"), 0);
   EXPECT_EQ(read(dir_ / "stdout"), "");
 }
@@ -305,15 +307,13 @@ TEST_F(Module, PasswordThatIsNotUtf8IsRefused) {
     pack(std::string(encryption) + quote(replacement), "secret.txt");
     for (const char* bytes : {"\\351t\\351", "\\200t\\376", "\\303"}) {
       SCOPED_TRACE(bytes);
-      fs::remove_all(dir_ / "out");
-      fs::create_directories(dir_ / "out");
+      empty_output();
       EXPECT_EQ(install("-s", std::string("JAXSFX_PASSWORD=\"$(printf '") + bytes + "')\""), refused);
       EXPECT_FALSE(fs::exists(dir_ / "out/secret.txt"));
       EXPECT_NE(read(dir_ / "stderr").find("JAXSFX_PASSWORD is not valid UTF-8"), std::string::npos)
           << read(dir_ / "stderr");
     }
-    fs::remove_all(dir_ / "out");
-    fs::create_directories(dir_ / "out");
+    empty_output();
     EXPECT_EQ(install("-s", "JAXSFX_PASSWORD=" + quote(replacement)), 0) << read(dir_ / "stderr");
     EXPECT_EQ(read(dir_ / "out/secret.txt"), "the secret data");
   }
