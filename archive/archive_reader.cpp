@@ -271,7 +271,15 @@ size_t ArchiveReader::read_header() {
   return wanted;
 }
 
-void ArchiveReader::seek_to_next_block() { seek_or_report(SeekOrigin::begin, next_block_pos); }
+void ArchiveReader::seek_to_next_block() {
+  // A block whose data claims to go on past the end of the file leaves
+  // nothing to read after it; the system may not even seek that far (a size
+  // near 2^63). The next read_header then finds the end of the data and
+  // reports the archive as cut short.
+  if (!is_open()) return;
+  const int64_t length = file_size();
+  seek_or_report(SeekOrigin::begin, next_block_pos < length ? next_block_pos : length);
+}
 
 size_t ArchiveReader::search_block(uint8_t type) {
   for (int count = 1;; count++) {

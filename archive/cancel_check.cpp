@@ -19,6 +19,11 @@ CancelHooks& cancel_hooks() {
 void reset_cancel_check() { g_started = false; }
 
 void check_cancel() {
+  // A cancel that came in without the window (a signal) ends the run at the
+  // next read or write, however early; the dialog's own Cancel can only
+  // arrive through the messages pumped after the quiet time.
+  const CancelHooks& hooks = cancel_hooks();
+  if (hooks.run_state != nullptr && hooks.run_state() != 0) fatal_exit(kExitUserBreak);
   const uint32_t now = platform::tick_count();
   if (!g_started) {
     g_started = true;
@@ -27,7 +32,5 @@ void check_cancel() {
   }
   // Unsigned difference: correct across the tick counter's wrap.
   if (now - g_first_tick <= kQuietMilliseconds) return;
-  const CancelHooks& hooks = cancel_hooks();
-  if (hooks.run_state != nullptr && hooks.run_state() != 0) fatal_exit(kExitUserBreak);
   if (hooks.pump_one_message != nullptr) hooks.pump_one_message();
 }

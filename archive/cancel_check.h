@@ -15,10 +15,10 @@ struct CancelHooks {
 
 CancelHooks& cancel_hooks();
 
-// The first call remembers the tick count and does nothing; calls in the
-// first 100 ms after it do nothing either, so short runs pay one tick read.
-// Later calls end the process with code 255 when the run state is not 0,
-// and otherwise dispatch one window message.
+// Every call ends the process with code 255 when the run state is not 0.
+// The first call remembers the tick count; calls in the first 100 ms after
+// it dispatch nothing, so short runs pay one tick read; later calls
+// dispatch one window message.
 void check_cancel();
 
 // For tests: the next check starts the 100 ms anew.

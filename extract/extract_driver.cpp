@@ -354,7 +354,8 @@ void ExtractDriver::extract_data(ArchiveReader& reader, const FileBlock& block, 
 
   const int64_t packed = static_cast<int64_t>(block.packed_size);
   const int64_t unpacked = static_cast<int64_t>(block.unpacked_size);
-  if (output && !reader.broken_header && unpacked < packed * 2048 &&
+  // unpacked < packed * 2048, without the product's overflow.
+  if (output && !reader.broken_header && unpacked / 2048 < packed &&
       (unpacked < 100000000 || reader.file_size() > packed))
     output->presize(unpacked);
 

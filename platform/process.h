@@ -5,8 +5,9 @@
 namespace platform {
 // Ends the process at once with the given code.
 [[noreturn]] void exit_process(int code);
-// The command line as one text: the program path (quoted when it holds
-// spaces) followed by the arguments, as the Windows loader hands it over.
+// The command line as one text: the program path followed by the arguments,
+// as the Windows loader hands it over. POSIX builds it from the arguments,
+// with the program path always in double quotes.
 const char* command_line();
 // Full path of the running module file; false when it does not fit.
 bool module_file_name(char* out, size_t size);
@@ -20,6 +21,16 @@ bool get_environment(const char* name, char* out, size_t size);
 bool take_environment(const char* name, char* out, size_t size);
 uint32_t tick_count();
 void sleep_ms(uint32_t milliseconds);
+
+// From here on the signals that stop a console program (interrupt,
+// termination, hang-up) only record a cancel request, which the run's
+// cancellation check then turns into the user-break exit, deleting what was
+// half written; a closed pipe no longer ends the process (writing to it
+// just fails). Nothing on Windows: the module is a GUI program with no
+// console to close or press Ctrl-C in, and its window's Cancel does this.
+void catch_cancel_signals();
+// True once such a signal arrived.
+bool cancel_requested();
 }  // namespace platform
 
 namespace platform {

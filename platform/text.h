@@ -18,6 +18,10 @@ bool is_lead_byte(uint8_t c);
 // such characters).
 bool wide_to_ansi(const char16_t* wide, char* out, int out_size);
 bool ansi_to_wide(const char* text, char16_t* out, int out_units);
+// True when every byte of the terminated text belongs to a character of the
+// ANSI code page, so that ansi_to_wide needs no default character for it
+// (on Linux: the text is well-formed UTF-8).
+bool is_valid_ansi(const char* text);
 
 // OEM <-> ANSI conversion of a terminated text. src and dst may be the same
 // buffer. The result is cut to dst_size bytes, terminator included, and is

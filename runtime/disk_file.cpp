@@ -200,13 +200,13 @@ bool DiskFile::seek(SeekOrigin origin, int64_t offset) {
 
 bool DiskFile::seek_or_report(SeekOrigin origin, int64_t offset) {
   if (seek(origin, offset)) return true;
-  if (report_errors) fatal_seek_error();
+  if (report_errors) fatal_seek_error(name);
   return false;
 }
 
 int64_t DiskFile::tell() {
   int64_t pos = platform::tell_file(handle_);
-  if (pos < 0 && report_errors) fatal_seek_error();
+  if (pos < 0 && report_errors) fatal_seek_error(name);
   return pos;
 }
 

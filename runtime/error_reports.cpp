@@ -48,8 +48,8 @@ void fatal_close_error() {
   fatal_exit(kExitFatal);
 }
 
-void fatal_seek_error() {
-  report_error(kMsgSeekError);
+void fatal_seek_error(const char* name) {
+  report_error(kMsgSeekError, name);
   fatal_exit(kExitFatal);
 }
 

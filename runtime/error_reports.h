@@ -12,5 +12,5 @@ bool ask_write_retry(const char* name);      // true: Retry
 [[noreturn]] void fatal_read_error(const char* name);   // code 2
 [[noreturn]] void fatal_write_error(const char* name);  // code 5
 [[noreturn]] void fatal_close_error();                  // code 2
-[[noreturn]] void fatal_seek_error();                   // code 2
+[[noreturn]] void fatal_seek_error(const char* name);   // code 2
 [[noreturn]] void fatal_out_of_memory();                // code 8

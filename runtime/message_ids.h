@@ -1,8 +1,8 @@
 #pragma once
 
 // String-table ids of the messages the module writes. Ids without a built-in
-// text (kMsgSeekError and the others marked) show nothing unless a message
-// catalogue supplies one; their exit codes are still recorded.
+// text (those marked) show nothing unless a message catalogue supplies one;
+// their exit codes are still recorded. Every error that ends the run has one.
 enum MessageId : int {
   kMsgUnexpectedEnd = 103,
   kMsgHeaderCorrupt = 104,
@@ -23,7 +23,7 @@ enum MessageId : int {
   kMsgExtractingFrom = 121,
   kMsgArchiveHeaderCorrupt = 124,
   kMsgErrorCaption = 126,
-  kMsgSeekError = 516,           // no built-in text
+  kMsgSeekError = 516,
   kMsgNothingExtracted = 835,
   kMsgCommentCrcFailed = 1135,   // no built-in text
 };

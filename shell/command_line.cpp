@@ -1,5 +1,26 @@
 #include "shell/command_line.h"
 
+namespace {
+// The program path ends at the first space. A slash ends it earlier where it
+// starts a switch written against the program name, as in "setup.exe/s" or
+// "C:\apps\setup.exe/s". A path written with slashes keeps them: a slash at
+// the start, right after a drive colon or after a name of dots only makes
+// every slash of the path part of it, so "/x/s", "C:/x/s" and "../s" stay
+// whole paths.
+const char* end_of_unquoted_path(const char* p) {
+  bool slash_path = false;
+  bool only_dots = true;
+  for (; *p && *p != ' '; p++) {
+    if (*p == '/') {
+      if (only_dots || p[-1] == ':') slash_path = true;
+      if (!slash_path) return p;
+    }
+    if (*p != '.') only_dots = false;
+  }
+  return p;
+}
+}  // namespace
+
 void parse_command_line(const char* command_line, char* command_tail, int tail_size,
                         int* silent_mode, bool* silent_from_command_line) {
   command_tail[0] = 0;
@@ -9,7 +30,7 @@ void parse_command_line(const char* command_line, char* command_tail, int tail_s
     while (*p && *p != '"') p++;
     if (!*p) return;  // no closing quote: no tail
   }
-  while (*p && *p != ' ' && *p != '/') p++;
+  p = end_of_unquoted_path(p);
   if (!*p) return;
 
   // A tail longer than the buffer is cut; only its start can hold the switch

@@ -3,8 +3,12 @@
 #include <cstring>
 
 #include "archive/archive_hooks.h"
+#include "archive/cancel_check.h"
+#include "crypt/secure_wipe.h"
 #include "extract/extract_prompts.h"
 #include "platform/process.h"
+#include "platform/text.h"
+#include "runtime/exit_status.h"
 #include "runtime/fatal_hooks.h"
 #include "runtime/message_line.h"
 #include "shell/install_archive.h"
@@ -60,6 +64,8 @@ void show_message(int message_id, const char* arg) {
 }
 
 bool report_file_progress(const char* name, bool skipping) {
+  // A cancel between files ends the run as the data path's check does.
+  if (current_run_state() != 0) fatal_exit(kExitUserBreak);
   if (process_state().silent_mode == 0) {
     char line[kMessageLineSize];
     format_display_line(skipping ? "Skipping %s" : "Extracting %s", name, line);
@@ -73,6 +79,12 @@ void install_headless_hooks() {
 #ifndef _WIN32
   ProcessState& state = process_state();
   platform::take_environment(kPasswordVariable, state.dialog_password, sizeof(state.dialog_password));
+  // Bytes that are no UTF-8 would all turn into the same replacement
+  // character, so that different passwords would open the same archive.
+  if (!platform::is_valid_ansi(state.dialog_password)) {
+    secure_wipe(state.dialog_password, sizeof(state.dialog_password));
+    platform::write_diagnostic("The password in JAXSFX_PASSWORD is not valid UTF-8 and is not used");
+  }
 #endif
   error_ui_hooks().report_error = report_error_line;
   error_ui_hooks().show_error_line = write_message;
@@ -82,6 +94,7 @@ void install_headless_hooks() {
   archive_hooks().ask_password = ask_archive_password;
   archive_hooks().ask_next_volume = ask_next_volume;
   archive_hooks().show_message = show_message;
+  cancel_hooks().run_state = current_run_state;
 }
 
 void run_headless_installation() { install_archive(process_state().module_file_name); }

@@ -13,6 +13,7 @@
 void module_main() {
   ProcessState& state = process_state();
   build_dbcs_table();
+  platform::catch_cancel_signals();
   // From here on a fatal error closes every open file and deletes output
   // that was only half written.
   install_file_hooks();
@@ -28,7 +29,7 @@ void module_main() {
 
   secure_wipe(state.dialog_password, sizeof(state.dialog_password));
   forget_keys();
-  if (exit_status().code == kExitSuccess && state.run_state != 0) set_code(kExitUserBreak);
+  if (exit_status().code == kExitSuccess && current_run_state() != 0) set_code(kExitUserBreak);
   state.run_state = 2;
   platform::exit_process(exit_status().code);
 }

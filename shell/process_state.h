@@ -19,3 +19,6 @@ struct ProcessState {
 };
 
 ProcessState& process_state();
+
+// run_state, after taking in a cancel request that arrived as a signal.
+int current_run_state();

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -17,9 +18,42 @@ void exit_process(int code) {
 namespace {
 char g_command_line[4096];
 
+size_t g_length = 0;
+
+void put(char c) {
+  if (g_length < sizeof(g_command_line) - 1) g_command_line[g_length++] = c;
+}
+
+// One argument as the Windows C run-time reads it back: in double quotes
+// when it is empty or holds a blank, with quotes inside escaped by a
+// backslash and the backslashes before them (or before the closing quote)
+// doubled.
+void put_argument(const char* a) {
+  if (*a != 0 && strpbrk(a, " \t") == nullptr) {
+    while (*a) put(*a++);
+    return;
+  }
+  put('"');
+  for (;; a++) {
+    size_t backslashes = 0;
+    while (*a == '\\') {
+      a++;
+      backslashes++;
+    }
+    const bool before_quote = *a == 0 || *a == '"';
+    for (size_t k = 0; k < (before_quote ? 2 * backslashes : backslashes); k++) put('\\');
+    if (*a == 0) break;
+    if (*a == '"') put('\\');
+    put(*a);
+  }
+  put('"');
+}
+
 // Rebuilds the Windows-style command line from /proc/self/cmdline: the
-// program path, quoted when it holds a space, then the arguments as given,
-// separated by single spaces.
+// program path, always in double quotes so that nothing of it can be taken
+// for the tail or a switch (a double quote inside it is dropped: the path is
+// only skipped), then the arguments, each quoted as a Windows caller would
+// quote it, separated by single spaces.
 void build_command_line() {
   FILE* f = std::fopen("/proc/self/cmdline", "rb");
   if (!f) return;
@@ -27,19 +61,17 @@ void build_command_line() {
   size_t n = std::fread(raw, 1, sizeof(raw) - 1, f);
   std::fclose(f);
   raw[n] = 0;
-  size_t out = 0;
-  size_t limit = sizeof(g_command_line) - 3;
-  for (size_t i = 0, arg = 0; i < n && out < limit; arg++) {
-    const char* a = raw + i;
-    size_t len = strlen(a);
-    if (arg > 0) g_command_line[out++] = ' ';
-    bool quote = arg == 0 && strchr(a, ' ') != nullptr;
-    if (quote) g_command_line[out++] = '"';
-    for (size_t k = 0; k < len && out < limit; k++) g_command_line[out++] = a[k];
-    if (quote && out < limit) g_command_line[out++] = '"';
-    i += len + 1;
+  g_length = 0;
+  put('"');
+  for (const char* c = raw; *c; c++) {
+    if (*c != '"') put(*c);
   }
-  g_command_line[out] = 0;
+  put('"');
+  for (size_t i = strlen(raw) + 1; i < n; i += strlen(raw + i) + 1) {
+    put(' ');
+    put_argument(raw + i);
+  }
+  g_command_line[g_length] = 0;
 }
 }  // namespace
 
@@ -83,6 +115,32 @@ bool get_environment(const char* name, char* out, size_t size) {
   return true;
 }
 
+namespace {
+volatile sig_atomic_t g_cancel_requested = 0;
+
+// Async-signal-safe: it only sets the flag.
+void record_cancel(int) { g_cancel_requested = 1; }
+
+void set_signal_action(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  // Reads and writes go on after the handler instead of failing with EINTR;
+  // the check after them sees the flag.
+  action.sa_flags = SA_RESTART;
+  sigaction(signal_number, &action, nullptr);
+}
+}  // namespace
+
+void catch_cancel_signals() {
+  set_signal_action(SIGINT, record_cancel);
+  set_signal_action(SIGTERM, record_cancel);
+  set_signal_action(SIGHUP, record_cancel);
+  set_signal_action(SIGPIPE, SIG_IGN);
+}
+
+bool cancel_requested() { return g_cancel_requested != 0; }
+
 uint32_t tick_count() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -99,6 +157,9 @@ void write_diagnostic(const char* line) {
 void write_progress_line(const char* line) {
   std::fputs(line, stdout);
   std::fputc('\n', stdout);
+  // Line by line also into a pipe, so that a reader sees the progress as it
+  // happens. A closed pipe makes this fail, quietly (SIGPIPE is ignored).
+  std::fflush(stdout);
 }
 
 }  // namespace platform

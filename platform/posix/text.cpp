@@ -153,6 +153,18 @@ bool wide_to_ansi(const char16_t* wide, char* out, int out_size) {
   }
 }
 
+bool is_valid_ansi(const char* text) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char* end = p + std::strlen(text);
+  while (p < end) {
+    char32_t c;
+    bool valid;
+    p += decode_utf8(p, end, &c, &valid);
+    if (!valid) return false;
+  }
+  return true;
+}
+
 bool ansi_to_wide(const char* text, char16_t* out, int out_units) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   const unsigned char* end = p + std::strlen(text);

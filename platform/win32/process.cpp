@@ -7,6 +7,11 @@ void exit_process(int code) { ExitProcess(static_cast<UINT>(code)); }
 
 const char* command_line() { return GetCommandLineA(); }
 
+// A GUI program: no console signals reach it; the dialog's Cancel sets the
+// run state instead.
+void catch_cancel_signals() {}
+bool cancel_requested() { return false; }
+
 bool module_file_name(char* out, size_t size) {
   DWORD n = GetModuleFileNameA(nullptr, out, static_cast<DWORD>(size));
   if (n == 0 || n >= size) {

@@ -38,6 +38,10 @@ bool ansi_to_wide(const char* text, char16_t* out, int out_units) {
                              out_units) != 0;
 }
 
+bool is_valid_ansi(const char* text) {
+  return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0) != 0;
+}
+
 // The Windows OEM and ANSI forms have the same length, so both conversions
 // work in place; the result is cut to dst_size and always terminated.
 void oem_to_ansi(const char* src, char* dst, int dst_size) {

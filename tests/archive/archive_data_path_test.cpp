@@ -222,26 +222,43 @@ TEST_F(DataPathTest, ProgressFollowsTheArchivePosition) {
   EXPECT_EQ(g_progress_done, -1);
 }
 
-TEST_F(DataPathTest, CancelEndsTheRunAfterTheQuietTime) {
+// Window messages wait for the quiet time; a cancel ends the run at the
+// next read or write, in the quiet time as after it (a signal can come at
+// any moment).
+TEST_F(DataPathTest, CancelEndsTheRunAtTheNextReadOrWrite) {
   cancel_hooks().run_state = run_state;
   cancel_hooks().pump_one_message = pump;
-  g_run_state = 1;
+  g_run_state = 0;
   g_pumped = 0;
   const uint8_t byte = 0;
   io.write_unpacked(&byte, 1);  // starts the clock
-  io.write_unpacked(&byte, 1);  // within 100 ms: nothing
+  io.write_unpacked(&byte, 1);  // within 100 ms: nothing pumped
+  EXPECT_EQ(g_pumped, 0);
   platform::sleep_ms(150);
-  g_run_state = 0;
   io.write_unpacked(&byte, 1);
   EXPECT_EQ(g_pumped, 1);
-  g_run_state = 1;
-  try {
+  open_input(pattern(100));
+  io.set_input(&reader);
+  io.packed_left = 100;
+  uint8_t buffer[16];
+  for (bool quiet_time : {true, false}) {
+    SCOPED_TRACE(quiet_time);
+    reset_exit_status();
+    if (quiet_time) reset_cancel_check();
+    g_run_state = 0;
     io.write_unpacked(&byte, 1);
-    FAIL() << "no fatal exit";
-  } catch (const FatalExit& e) {
-    EXPECT_EQ(e.code, kExitUserBreak);
+    g_run_state = 1;
+    for (int call = 0; call < 2; call++) {
+      try {
+        if (call == 0) io.write_unpacked(&byte, 1);
+        if (call == 1) io.read_packed(buffer, sizeof(buffer));
+        FAIL() << "no fatal exit";
+      } catch (const FatalExit& e) {
+        EXPECT_EQ(e.code, kExitUserBreak);
+      }
+    }
+    EXPECT_EQ(exit_status().code, kExitUserBreak);
   }
-  EXPECT_EQ(exit_status().code, kExitUserBreak);
 }
 
 }  // namespace

@@ -266,6 +266,50 @@ TEST_F(ArchiveReaderTest, BrokenHeadersEndTheWalk) {
   }
 }
 
+// A packed size that takes the next block past the end of the file, up to
+// positions the system cannot seek to: the walk ends with its message and
+// code, never with a silent seek failure; the block itself is still given.
+TEST_F(ArchiveReaderTest, NextBlockBeyondTheFileEndsWithAMessage) {
+  struct Case {
+    uint64_t packed_size;
+    bool block_returned;
+    int message;
+    int code;
+  };
+  const Case cases[] = {
+      {4, true, kMsgUnexpectedEnd, kExitWarning},  // one byte beyond the file
+      {1000, true, kMsgUnexpectedEnd, kExitWarning},
+      {1ull << 40, true, kMsgUnexpectedEnd, kExitWarning},
+      {1ull << 62, true, kMsgUnexpectedEnd, kExitWarning},
+      {0x7FFFFFFFFFFF0000ull, true, kMsgUnexpectedEnd, kExitWarning},
+      {0x7FFFFFFFFFFFFF00ull, true, kMsgUnexpectedEnd, kExitWarning},
+      {0x7FFFFFFFFFFFFFFFull, false, kMsgHeaderCorrupt, kExitCrc},
+      {0x8000000000000000ull, false, kMsgHeaderCorrupt, kExitCrc},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.packed_size);
+    fixture::reset_archive_hooks();
+    jaxpack::DataBlockFields fields;
+    fields.name.bytes = bytes_of("big");
+    fields.packed_size = c.packed_size;
+    fields.force_large_sizes = true;
+    Archive a;
+    a.signature().main();
+    a.block(jaxpack::write_data_block(fields), bytes_of("abc"));
+    ArchiveReader reader;
+    ASSERT_TRUE(reader.open_archive(put(a.bytes).c_str()));
+    if (c.block_returned) {
+      ASSERT_NE(reader.read_header(), 0u);
+      EXPECT_STREQ(reader.file_block.name, "big");
+      EXPECT_TRUE(reported_messages().empty());
+      reader.seek_to_next_block();
+    }
+    EXPECT_EQ(reader.read_header(), 0u);
+    EXPECT_TRUE(has_message(c.message));
+    EXPECT_EQ(exit_status().code, c.code);
+  }
+}
+
 TEST_F(ArchiveReaderTest, ArchiveEndingWithoutEndBlockIsQuiet) {
   Archive a;
   a.signature().main().file("f", bytes_of("abc"));

@@ -142,6 +142,38 @@ TEST_F(Extraction, DamagedDataIsReportedAndItsFileDeleted) {
   EXPECT_EQ(tree(dest()), std::vector<std::string>{"good.txt"});
 }
 
+// A packed size that takes the next block beyond the end of the module,
+// as far as positions no seek can reach: the installation ends with the
+// reader's message and code, never with a silent fatal error.
+TEST_F(Extraction, NextBlockBeyondTheModuleEndsWithAMessage) {
+  const struct {
+    uint64_t packed_size;
+    int message;
+    int code;
+  } cases[] = {
+      {1ull << 40, kMsgUnexpectedEnd, kExitWarning},
+      {0x7FFFFFFFFFFF0000ull, kMsgUnexpectedEnd, kExitWarning},
+      {0x7FFFFFFFFFFFFFFFull, kMsgHeaderCorrupt, kExitCrc},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.packed_size);
+    reset_test_hooks();
+    fs::remove_all(dest());
+    RawArchive archive;
+    archive.add_file("first.txt", "first");
+    jaxpack::DataBlockFields big = archive.file_fields("big.bin", "abc");
+    big.packed_size = c.packed_size;
+    big.force_large_sizes = true;
+    archive.add(big, "abc");
+    archive.add_file("after.txt", "after");
+    archive.finish();
+    EXPECT_EQ(install(archive.bytes), c.code);
+    EXPECT_TRUE(has_message(c.message));
+    EXPECT_EQ(read_file(dest() / "first.txt"), "first");
+    EXPECT_FALSE(fs::exists(dest() / "after.txt"));
+  }
+}
+
 TEST_F(Extraction, ArchiveWithoutFilesEndsWithCodeOne) {
   RawArchive archive;
   archive.finish();

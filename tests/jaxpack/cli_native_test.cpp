@@ -107,6 +107,31 @@ TEST_F(Cli, PasswordFromTheEnvironment) {
   EXPECT_FALSE(jaxpack_test::fs::exists(dir_ / "other.jax"));
 }
 
+// A password that is no UTF-8 is refused wherever it comes from, before
+// anything is written: its bytes would all become one replacement
+// character, so that "\xe9t\xe9" and "\x80t\xfe" would give the same key.
+TEST_F(Cli, PasswordThatIsNotUtf8IsRefused) {
+  const struct {
+    const char* arguments;
+    const char* environment;
+  } cases[] = {
+      {"a -p\"$(printf '\\351t\\351')\" bad.jax app", ""},
+      {"a -hp\"$(printf '\\200t\\376')\" bad.jax app", ""},
+      {"a -p bad.jax app", "JAXPACK_PASSWORD=\"$(printf 'ok\\303')\" "},
+      {"t -p\"$(printf '\\351t\\351')\" good.jax", ""},
+      {"l -p good.jax", "JAXPACK_PASSWORD=\"$(printf '\\377')\" "},
+  };
+  ASSERT_EQ(run("a -p\"$(printf '\\303\\251t\\303\\251')\" good.jax app"), 0) << output_;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    EXPECT_EQ(run(c.arguments, c.environment), 2) << output_;
+    EXPECT_TRUE(printed("the password is not valid UTF-8")) << output_;
+    EXPECT_FALSE(jaxpack_test::fs::exists(dir_ / "bad.jax"));
+  }
+  // The same text in UTF-8 is taken.
+  EXPECT_EQ(run("t -p\"$(printf '\\303\\251t\\303\\251')\" good.jax"), 0) << output_;
+}
+
 // The test switches put their blocks where they stand among the sources.
 TEST_F(Cli, TestBlocks) {
   write("evil.txt", "payload");

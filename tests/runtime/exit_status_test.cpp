@@ -6,6 +6,7 @@
 
 #include "runtime/error_reports.h"
 #include "runtime/fatal_hooks.h"
+#include "platform/resources.h"
 #include "runtime/message_ids.h"
 #include "tests/support/test_hooks.h"
 
@@ -78,7 +79,7 @@ TEST(ErrorReports, FatalReportsWriteTheirMessageAndCode) {
       {[] { fatal_read_error("a.bin"); }, kMsgReadError, kExitFatal},
       {[] { fatal_write_error("a.bin"); }, kMsgWriteError, kExitWrite},
       {[] { fatal_close_error(); }, kMsgCloseError, kExitFatal},
-      {[] { fatal_seek_error(); }, kMsgSeekError, kExitFatal},
+      {[] { fatal_seek_error("a.bin"); }, kMsgSeekError, kExitFatal},
       {[] { fatal_out_of_memory(); }, kMsgOutOfMemory, kExitMemory},
   };
   for (const FatalReportCase& c : cases) {
@@ -92,6 +93,11 @@ TEST(ErrorReports, FatalReportsWriteTheirMessageAndCode) {
     ASSERT_EQ(reported_messages().size(), 1u);
     EXPECT_EQ(reported_messages()[0].id, c.message_id);
     EXPECT_EQ(exit_status().code, c.code);
+#ifndef _WIN32
+    // An error that ends the run never goes without a text.
+    char text[256];
+    EXPECT_GT(platform::load_string(c.message_id, text, sizeof(text)), 0) << c.message_id;
+#endif
   }
   // Out of memory is written even while the dialog is closing.
   EXPECT_TRUE(reported_messages()[0].forced);

@@ -23,6 +23,17 @@ TEST(CommandLine, TailAndSilentSwitch) {
       {"setup.exe/s", "/s", 1},                     // a slash starts the tail too
       {"setup.exe -x /S go", " -x /S go", 1},
       {"\"a b.exe\" \"x\" /s", " \"x\" /s", 1},
+      // The slashes of a program path neither start the tail nor switch.
+      {"C:/x/s", "", 0},
+      {"C:/x/s /S", " /S", 1},
+      {"/x/s", "", 0},
+      {"\"/tmp/x/s\"", "", 0},
+      {"\"/tmp/a/s b/setup\" go", " go", 0},
+      {"C:\\apps\\setup.exe/s", "/s", 1},
+      {"C:/apps/setup.exe/s", "", 0},
+      {"../s", "", 0},
+      {"./setup -s", " -s", 1},
+      {"C:/apps/setup.exe \"a b\"", " \"a b\"", 0},
   };
   for (const CommandLineCase& c : cases) {
     char tail[1024];

@@ -1,12 +1,14 @@
 // The real programs: jaxpack writes an archive, the module and the archive
 // are joined into an installer, and the installer runs in an empty folder.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -61,6 +63,47 @@ class Module : public testing::Test {
     const std::string command = "cd " + quote((dir_ / "out").string()) + " && env -u JAXSFX_PASSWORD " +
                                 environment + " ../setup " + arguments + " >../stdout 2>../stderr";
     const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  void empty_output() {
+    fs::remove_all(dir_ / "out");
+    fs::create_directories(dir_ / "out");
+  }
+
+  // Starts installer in out with the arguments and its standard output on a
+  // pipe, whose read end lands in *output; standard error goes to a file.
+  pid_t start(const fs::path& installer, const std::vector<std::string>& arguments, int* output) {
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(pipe_ends[1], 1);
+      close(pipe_ends[0]);
+      close(pipe_ends[1]);
+      const std::string error_file = (dir_ / "stderr").string();
+      if (!freopen(error_file.c_str(), "w", stderr) || chdir((dir_ / "out").c_str()) != 0) _exit(126);
+      unsetenv("JAXSFX_PASSWORD");
+      std::vector<char*> argv{const_cast<char*>(installer.c_str())};
+      for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(installer.c_str(), argv.data());
+      _exit(127);
+    }
+    close(pipe_ends[1]);
+    *output = pipe_ends[0];
+    return pid;
+  }
+  static std::string read_line(int fd) {
+    std::string line;
+    char c = 0;
+    while (::read(fd, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+  }
+  // The exit code, or -1 when the process did not exit.
+  static int wait_for(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
@@ -211,6 +254,102 @@ TEST_F(Module, PasswordFromTheEnvironment) {
       EXPECT_EQ(read(dir_ / "stderr").find("good"), std::string::npos);
       EXPECT_EQ(read(dir_ / "stderr").find("=bad"), std::string::npos);
     }
+  }
+}
+
+// Interrupted, terminated or hung up in the middle of a long file, the
+// installer ends as a cancelled run (255) and leaves nothing behind: not the
+// file under its name, and no half-written file under any other.
+TEST_F(Module, SignalsCancelTheRunAndLeaveNoPartialFile) {
+  std::string text;
+  for (uint32_t i = 0, x = 7; text.size() < 1000000; i++) {
+    text += "word" + std::to_string((x = x * 1103515245u + 12345u) >> 22) + (i % 12 == 11 ? "\n" : " ");
+  }
+  write("big.txt", text);
+  pack("-m5", "big.txt");
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    empty_output();
+    int output = -1;
+    const pid_t pid = start(dir_ / "setup", {}, &output);
+    ASSERT_GT(pid, 0);
+    // The line comes right before the file is created and filled.
+    EXPECT_EQ(read_line(output), "Extracting big.txt");
+    kill(pid, signal_number);
+    EXPECT_EQ(wait_for(pid), 255) << read(dir_ / "stderr");
+    close(output);
+    EXPECT_TRUE(tree().empty());
+  }
+}
+
+// "setup | head -1": the reader of the progress lines goes away early; the
+// installation goes on to the end.
+TEST_F(Module, ClosedOutputPipeDoesNotStopTheInstallation) {
+  std::vector<std::string> expected;
+  std::string sources;
+  for (int i = 0; i < 300; i++) {
+    const std::string name = "a_rather_long_file_name_for_a_progress_line_" + std::to_string(i) + ".txt";
+    write(name, std::to_string(i));
+    expected.push_back(name);
+    sources += " " + name;
+  }
+  std::sort(expected.begin(), expected.end());
+  pack("", sources);
+  int output = -1;
+  const pid_t pid = start(dir_ / "setup", {}, &output);
+  ASSERT_GT(pid, 0);
+  EXPECT_NE(read_line(output).find("Extracting a_rather_long"), std::string::npos);
+  close(output);
+  EXPECT_EQ(wait_for(pid), 0) << read(dir_ / "stderr");
+  EXPECT_EQ(tree(), expected);
+}
+
+// The installer's own path is no part of the command tail: stored as
+// ".../x/s", or in a folder "s b", it is not silent.
+TEST_F(Module, ProgramPathNeverSwitchesToSilent) {
+  write("a.txt", "a");
+  pack("", "a.txt");
+  for (const char* folder : {"x", "s b"}) {
+    SCOPED_TRACE(folder);
+    fs::create_directories(dir_ / folder);
+    fs::copy_file(dir_ / "setup", dir_ / folder / "s", fs::copy_options::overwrite_existing);
+    for (const fs::path& path : {dir_ / folder / "s", fs::path("..") / folder / "s"}) {
+      empty_output();
+      int output = -1;
+      const pid_t pid = start(path, {}, &output);
+      ASSERT_GT(pid, 0);
+      EXPECT_EQ(read_line(output), "Extracting a.txt") << path;
+      close(output);
+      EXPECT_EQ(wait_for(pid), 0) << read(dir_ / "stderr");
+      EXPECT_EQ(tree(), std::vector<std::string>{"a.txt"});
+    }
+  }
+  // A switch after it still counts.
+  empty_output();
+  EXPECT_EQ(install("/s"), 0);
+  EXPECT_EQ(read(dir_ / "stdout"), "");
+}
+
+// A password from the environment that is no UTF-8 is refused, never
+// replaced by characters that other byte strings map to as well: the
+// archive's password here is what every such byte became before.
+TEST_F(Module, PasswordThatIsNotUtf8IsRefused) {
+  write("secret.txt", "the secret data");
+  const std::string replacement = "\xef\xbf\xbdt\xef\xbf\xbd";  // U+FFFD t U+FFFD
+  for (const auto& [encryption, refused] : {std::pair{"-p", 1}, std::pair{"-hp", 255}}) {
+    SCOPED_TRACE(encryption);
+    pack(std::string(encryption) + quote(replacement), "secret.txt");
+    for (const char* bytes : {"\\351t\\351", "\\200t\\376", "\\303"}) {
+      SCOPED_TRACE(bytes);
+      empty_output();
+      EXPECT_EQ(install("-s", std::string("JAXSFX_PASSWORD=\"$(printf '") + bytes + "')\""), refused);
+      EXPECT_FALSE(fs::exists(dir_ / "out/secret.txt"));
+      EXPECT_NE(read(dir_ / "stderr").find("JAXSFX_PASSWORD is not valid UTF-8"), std::string::npos)
+          << read(dir_ / "stderr");
+    }
+    empty_output();
+    EXPECT_EQ(install("-s", "JAXSFX_PASSWORD=" + quote(replacement)), 0) << read(dir_ / "stderr");
+    EXPECT_EQ(read(dir_ / "out/secret.txt"), "the secret data");
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "crypt/secure_wipe.h"
+#include "platform/text.h"
 
 namespace jaxpack {
 namespace {
@@ -56,6 +57,13 @@ bool ask(bool confirm, std::string& password) {
   return ok;
 }
 
+// Wipes a password that cannot be used; always false.
+bool discard(std::string& password) {
+  secure_wipe(password.data(), password.size());
+  password.clear();
+  return false;
+}
+
 }  // namespace
 
 bool resolve_password(const PasswordSwitch& request, bool confirm, std::string& password) {
@@ -65,9 +73,7 @@ bool resolve_password(const PasswordSwitch& request, bool confirm, std::string& 
   } else if (const char* from_environment = std::getenv("JAXPACK_PASSWORD")) {
     password = from_environment;
   } else if (!ask(confirm, password)) {
-    secure_wipe(password.data(), password.size());
-    password.clear();
-    return false;
+    return discard(password);
   }
   if (password.empty()) {
     std::fputs("jaxpack: empty password\n", stderr);
@@ -75,9 +81,13 @@ bool resolve_password(const PasswordSwitch& request, bool confirm, std::string& 
   }
   if (password.size() > kMaxPasswordLength) {
     std::fprintf(stderr, "jaxpack: the password is longer than %zu bytes\n", kMaxPasswordLength);
-    secure_wipe(password.data(), password.size());
-    password.clear();
-    return false;
+    return discard(password);
+  }
+  // Each byte that is no UTF-8 would become the same replacement character
+  // in the key, so that different passwords would open the same archive.
+  if (!platform::is_valid_ansi(password.c_str())) {
+    std::fputs("jaxpack: the password is not valid UTF-8\n", stderr);
+    return discard(password);
   }
   return true;
 }
