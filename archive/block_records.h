@@ -63,7 +63,8 @@ struct DataBlock {
   char name[kNameCapacity] = {};
   char16_t wide_name[kNameCapacity] = {};
   // The name the block goes by (the wide one when there is one) has more
-  // characters than the buffers above hold; what they hold is cut.
+  // characters than the buffers above hold, or its UTF-8 form breaks off
+  // at a malformed sequence: what they hold is cut, not the name.
   bool name_too_long = false;
   uint8_t salt[kSaltSize] = {};
   ArchiveTime mtime;

@@ -80,13 +80,14 @@ void decode_file_name(const uint8_t* field, size_t size, DataBlock& block) {
   }
   char16_t decoded[kNameCapacity + 1];
   bool narrow_fits = true;
+  bool utf8_whole = true;
   const uint8_t* zero =
       size > 0 ? static_cast<const uint8_t*>(std::memchr(field, 0, size)) : nullptr;
   if (zero == nullptr) {
     char utf8[kMaxNameFieldRead + 1];
     if (size > 0) std::memcpy(utf8, field, size);
     utf8[size] = 0;
-    utf8_to_wide(utf8, decoded, static_cast<int>(kNameCapacity + 1));
+    utf8_whole = utf8_to_wide(utf8, decoded, static_cast<int>(kNameCapacity + 1));
   } else {
     const size_t narrow_size = static_cast<size_t>(zero - field);
     narrow_fits = copy_narrow(field, narrow_size, block.name);
@@ -95,7 +96,7 @@ void decode_file_name(const uint8_t* field, size_t size, DataBlock& block) {
   const bool wide_fits = keep_wide(decoded, block.wide_name);
   if (zero == nullptr) narrow_name_from_wide(block.wide_name, block.name, kNameCapacity);
   if (block.wide_name[0] == 0) block.head.flags &= static_cast<uint16_t>(~kFileUnicodeName);
-  block.name_too_long = !whole_field || !(block.has_wide_name() ? wide_fits : narrow_fits);
+  block.name_too_long = !whole_field || !utf8_whole || !(block.has_wide_name() ? wide_fits : narrow_fits);
   unify_separators(block);
 }
 

@@ -24,7 +24,8 @@ void le_bytes_to_wide(const uint8_t* bytes, char16_t* out, int n);
 // character beyond U+10FFFF, or when the next character does not fit; what
 // was decoded before it is kept and terminated. Overlong forms and encoded
 // surrogates are taken as they come, as archives have always been read.
-void utf8_to_wide(const char* src, char16_t* out, int n);
-inline void utf8_to_wide(const uint8_t* src, char16_t* out, int n) {
-  utf8_to_wide(reinterpret_cast<const char*>(src), out, n);
+// True when the whole text was decoded.
+bool utf8_to_wide(const char* src, char16_t* out, int n);
+inline bool utf8_to_wide(const uint8_t* src, char16_t* out, int n) {
+  return utf8_to_wide(reinterpret_cast<const char*>(src), out, n);
 }

@@ -109,6 +109,10 @@ TEST(FileName, NameTooLongOnlyWhenTheNameInUseIsCut) {
       {long_narrow_fitting_wide, true, false},
       {fitting_narrow_long_wide, true, true},
       {std::vector<uint8_t>(kMaxNameFieldRead + 1, 'x'), false, true},
+      // UTF-8 that breaks off would leave a shorter name ("good"): refused.
+      {bytes_of("good\xff" "evil"), true, true},
+      {bytes_of("cut\xe2\x82"), true, true},
+      {bytes_of("euro\xe2\x82\xac"), true, false},
   };
   for (const auto& c : cases) {
     const FileBlock file = parse_name(c.field, c.unicode);

@@ -64,6 +64,26 @@ TEST(Utf8ToWide, NoRoomWritesNothing) {
   EXPECT_EQ(out[1], 0);
 }
 
+TEST(Utf8ToWide, TellsWhetherTheWholeTextWasDecoded) {
+  const struct {
+    const char* utf8;
+    int n;
+    bool whole;
+  } cases[] = {
+      {"", 1, true},
+      {"abc", 4, true},
+      {"abc", 3, false},             // no room for the last character
+      {"\xF0\x9F\x98\x80", 2, false},  // no room for the second half of the pair
+      {"ab\xFFcd", 16, false},        // malformed in the middle
+      {"ab\xE2\x82", 16, false},      // cut short at the end
+      {"\xE2\x82\xAC", 16, true},
+  };
+  for (const auto& c : cases) {
+    char16_t out[16];
+    EXPECT_EQ(utf8_to_wide(c.utf8, out, c.n), c.whole) << c.utf8 << " n=" << c.n;
+  }
+}
+
 TEST(LittleEndianWide, ToBytes) {
   uint8_t out[8];
   std::fill(std::begin(out), std::end(out), 0xEE);
