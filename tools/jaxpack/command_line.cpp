@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "archive/block_format.h"
 #include "tools/jaxpack/exit_codes.h"
 
 namespace jaxpack {
@@ -52,6 +53,8 @@ const char kUsageText[] =
     "  -sfx<module> make an installer: the bytes of <module>, then the archive\n"
     "  -cat<file>   with -sfx: a message catalogue between module and archive\n"
     "  -utf8        store names beyond ASCII in UTF-8 instead of the packed form\n"
+  "  -nolinks     skip symbolic links inside folders (by default they are\n"
+  "               followed, each with a note, and what they lead to is stored)\n"
     "  -p[password] encrypt file data; a bare -p takes the password from\n"
     "               JAXPACK_PASSWORD or asks for it without echo (a password on\n"
     "               the command line is visible to other users of the machine)\n"
@@ -83,6 +86,8 @@ const char kTestUsageText[] =
     "  -Tav           add an \"AV\" service block\n"
     "  -Trr           add an \"RR\" service block\n"
     "  -Tunknown      add a block of unknown type 0x7E with a data area (0x8000)\n"
+    "  -Tev<n>        state encryption version n (0 to 255) in the main block, even\n"
+    "                 one the module refuses\n"
     "  -Tlarge        write every file with the high size fields (flag 0x0100)\n"
     "  -Tbaddatacrc   store a wrong data CRC for the first file\n"
     "  -Tbadheadercrc store a wrong header CRC for the first file\n"
@@ -178,6 +183,16 @@ int parse_volume_switch(const std::string& arg, CommandLine& command) {
   return kExitOk;
 }
 
+// The number after prefix as a version a main block can state (0 to 255).
+bool parse_encryption_version(const std::string& arg, size_t prefix, CommandLine& command) {
+  const char* digits = arg.c_str() + prefix;
+  char* end = nullptr;
+  const unsigned long version = std::strtoul(digits, &end, 10);
+  if (*digits < '0' || *digits > '9' || *end != 0 || version > 255) return false;
+  command.encryption_version = static_cast<unsigned>(version);
+  return true;
+}
+
 int parse_test_switch(const std::string& arg, CommandLine& command) {
   const std::string what = arg.substr(2);
   auto add = [&](AddItem::Kind kind) {
@@ -209,6 +224,8 @@ int parse_test_switch(const std::string& arg, CommandLine& command) {
     item.archived_name = spec.substr(0, equals);
     item.path = spec.substr(equals + 1);
     command.items.push_back(item);
+  } else if (starts_with(what, "ev") && what.size() > 2) {
+    if (!parse_encryption_version(arg, 4, command)) return usage_error("bad encryption version in " + arg);
   } else if (what == "large") {
     command.test_large_sizes = true;
   } else if (what == "baddatacrc") {
@@ -231,6 +248,8 @@ int parse_add_switch(const std::string& arg, CommandLine& command) {
     command.options.solid = true;
   } else if (arg == "-cu") {
     command.comment_utf16 = true;
+  } else if (arg == "-nolinks") {
+    command.follow_links = false;
   } else if (arg == "-utf8") {
     command.options.name_form = WideNameForm::utf8;
   } else if (starts_with(arg, "-sfx") && arg.size() > 4) {
@@ -240,10 +259,12 @@ int parse_add_switch(const std::string& arg, CommandLine& command) {
   } else if (starts_with(arg, "-z") && arg.size() > 2) {
     command.comment_file = arg.substr(2);
   } else if (starts_with(arg, "-ev") && arg.size() > 3) {
-    char* end = nullptr;
-    const unsigned long version = std::strtoul(arg.c_str() + 3, &end, 10);
-    if (*end != 0 || version > 255) return usage_error("bad encryption version in " + arg);
-    command.encryption_version = static_cast<unsigned>(version);
+    if (!parse_encryption_version(arg, 3, command)) return usage_error("bad encryption version in " + arg);
+    if (!encryption_version_readable(*command.encryption_version)) {
+      return usage_error("the module opens no archive of encryption version " +
+                         std::to_string(*command.encryption_version) + " (at most " +
+                         std::to_string(kMaxEncryptionVersion) + ")");
+    }
   } else if (arg == "-vn") {
     command.old_volume_naming = true;
   } else if (starts_with(arg, "-v")) {

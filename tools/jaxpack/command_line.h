@@ -44,6 +44,7 @@ struct CommandLine {
   ArchiveOptions options;
   std::string comment_file;
   bool comment_utf16 = false;  // -cu
+  bool follow_links = true;  // -nolinks: links in folders are skipped
   std::string module_file;
   std::string catalogue_file;
 

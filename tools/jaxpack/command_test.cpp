@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "archive/block_format.h"
 #include "tools/jaxpack/archive_scan.h"
 #include "tools/jaxpack/commands.h"
 #include "tools/jaxpack/data_check.h"
@@ -28,6 +29,12 @@ int run_test(const CommandLine& command) {
   }
   if (!scanner.main_block().crc_ok) {
     std::printf("The archive header is corrupt\n");
+    raise(kExitCrc);
+  }
+  // The module refuses the whole archive for this, as it does for damage.
+  const unsigned encryption_version = scanner.main_block().main.encryption_version;
+  if (!encryption_version_readable(encryption_version)) {
+    std::printf("Encryption version %u: the module opens no such archive\n", encryption_version);
     raise(kExitCrc);
   }
   Progress progress("jaxpack: testing " + command.archive, scanner.file_size() - scanner.sfx_offset());
