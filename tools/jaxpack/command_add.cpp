@@ -20,6 +20,7 @@
 #include "tools/jaxpack/file_streams.h"
 #include "tools/jaxpack/installer_layout.h"
 #include "tools/jaxpack/lz_packer.h"
+#include "tools/jaxpack/module_location.h"
 #include "tools/jaxpack/ntfs_blocks.h"
 #include "tools/jaxpack/password_input.h"
 #include "tools/jaxpack/pending_file.h"
@@ -71,7 +72,7 @@ int input_error(const std::string& message) {
 std::vector<std::string> output_names(const CommandLine& command) {
   if (!command.volume_size) return {command.archive};
   std::vector<std::string> names = {
-      first_volume_name(command.archive, command.old_volume_naming, !command.module_file.empty())};
+      first_volume_name(command.archive, command.old_volume_naming, command.module != ModuleChoice::none)};
   char buffer[kNameBufferSize];
   while (names.back().size() < sizeof(buffer) - 8 && identity_of(names.back())) {
     std::snprintf(buffer, sizeof buffer, "%s", names.back().c_str());
@@ -230,13 +231,15 @@ int run_add(const CommandLine& command) {
     }
   }
   std::vector<uint8_t> module, catalogue;
-  if (!command.module_file.empty() && !read_whole_file(command.module_file, module, &error)) {
-    return input_error("cannot read the module " + error);
+  if (command.module != ModuleChoice::none) {
+    const std::string module_file = module_path(command, command.archive, error);
+    if (module_file.empty()) return input_error(error);
+    if (!read_whole_file(module_file, module, &error)) return input_error("cannot read the module " + error);
   }
   if (!command.catalogue_file.empty() && !read_whole_file(command.catalogue_file, catalogue, &error)) {
     return input_error("cannot read the catalogue " + error);
   }
-  if (!command.module_file.empty()) {
+  if (command.module != ModuleChoice::none) {
     const std::string problem = check_installer_parts(module, catalogue);
     if (!problem.empty()) return input_error(problem);
   }

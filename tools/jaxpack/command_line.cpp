@@ -252,7 +252,12 @@ int parse_add_switch(const std::string& arg, CommandLine& command) {
     command.follow_links = false;
   } else if (arg == "-utf8") {
     command.options.name_form = WideNameForm::utf8;
+  } else if (arg == "-sfx") {
+    command.module = ModuleChoice::automatic;
+  } else if (arg == "-os:linux" || arg == "-os:windows") {
+    command.module = arg == "-os:linux" ? ModuleChoice::linux_module : ModuleChoice::windows_module;
   } else if (starts_with(arg, "-sfx") && arg.size() > 4) {
+    command.module = ModuleChoice::file;
     command.module_file = arg.substr(4);
   } else if (starts_with(arg, "-cat") && arg.size() > 4) {
     command.catalogue_file = arg.substr(4);
@@ -306,19 +311,22 @@ int parse_read_switch(const std::string& arg, CommandLine& command) {
 }
 
 int parse_sfx(int argc, char** argv, CommandLine& command) {
+  command.module = ModuleChoice::automatic;
   for (int i = 2; i < argc; i++) {
     const std::string arg = argv[i];
     if ((arg == "-m" || arg == "-c") && i + 1 < argc) {
+      if (arg == "-m") command.module = ModuleChoice::file;
       (arg == "-m" ? command.module_file : command.catalogue_file) = argv[++i];
     } else if (arg == "-m" || arg == "-c") {
       return usage_error(arg + " needs a file name");
+    } else if (arg == "-os:linux" || arg == "-os:windows") {
+      command.module = arg == "-os:linux" ? ModuleChoice::linux_module : ModuleChoice::windows_module;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return usage_error("unknown switch " + arg);
     } else {
       command.operands.push_back(arg);
     }
   }
-  if (command.module_file.empty()) return usage_error("sfx needs -m <module>");
   if (command.operands.size() != 2) return usage_error("sfx needs <archive> and <output>");
   return kExitOk;
 }
@@ -339,9 +347,14 @@ int parse_command_line(int argc, char** argv, CommandLine& command) {
     command.show_test_help = true;
     return kExitOk;
   }
+  if (command.command == "--version") {
+    command.show_version = true;
+    return kExitOk;
+  }
   if (command.command == "sfx") return parse_sfx(argc, argv, command);
   const bool adding = command.command == "a";
-  if (!adding && command.command != "l" && command.command != "t") {
+  const bool extracting = command.command == "x";
+  if (!adding && !extracting && command.command != "l" && command.command != "t") {
     return usage_error("unknown command " + command.command);
   }
 
@@ -363,6 +376,8 @@ int parse_command_line(int argc, char** argv, CommandLine& command) {
       AddItem item;
       item.path = arg;
       command.items.push_back(item);
+    } else if (extracting && command.operands.empty()) {
+      command.operands.push_back(arg);
     } else {
       return usage_error("one archive at a time: " + arg);
     }
@@ -386,8 +401,8 @@ int parse_command_line(int argc, char** argv, CommandLine& command) {
     if (has_stream && command.password.given && !command.header_password.given) {
       return usage_error("-Tstream with -p would store the stream unencrypted; use -hp");
     }
-    if (!command.catalogue_file.empty() && command.module_file.empty()) {
-      return usage_error("-cat needs -sfx<module>");
+    if (!command.catalogue_file.empty() && command.module == ModuleChoice::none) {
+      return usage_error("-cat needs -sfx");
     }
     if (command.encryption_version && (command.password.given || command.header_password.given) &&
         (*command.encryption_version < 29 || *command.encryption_version > 36)) {

@@ -12,6 +12,7 @@
 #include "tools/jaxpack/exit_codes.h"
 #include "tools/jaxpack/file_streams.h"
 #include "tools/jaxpack/installer_layout.h"
+#include "tools/jaxpack/module_location.h"
 #include "tools/jaxpack/pending_file.h"
 
 namespace jaxpack {
@@ -52,7 +53,12 @@ int run_sfx(const CommandLine& command) {
     std::fprintf(stderr, "jaxpack: cannot read the %s %s\n", what, reason.c_str());
     return kExitMinor;
   };
-  if (!read_whole_file(command.module_file, module, &reason)) return unreadable("module");
+  const std::string module_file = module_path(command, output_path, reason);
+  if (module_file.empty()) {
+    std::fprintf(stderr, "jaxpack: %s\n", reason.c_str());
+    return kExitMinor;
+  }
+  if (!read_whole_file(module_file, module, &reason)) return unreadable("module");
   if (!command.catalogue_file.empty() && !read_whole_file(command.catalogue_file, catalogue, &reason)) {
     return unreadable("catalogue");
   }

@@ -16,7 +16,10 @@ class DataCheck::Channel : public UnpackIO {
  public:
   Channel(ArchiveScanner& scanner, Progress& progress) : scanner_(scanner), progress_(progress) {}
 
-  void start(uint64_t position, uint64_t packed, uint64_t unpacked, ArchiveCipher* cipher) {
+  void start(uint64_t position, uint64_t packed, uint64_t unpacked, ArchiveCipher* cipher,
+             std::vector<uint8_t>* kept) {
+    kept_ = kept;
+    if (kept_) kept_->clear();
     position_ = position;
     packed_left_ = packed;
     unpacked_left_ = unpacked;
@@ -49,6 +52,7 @@ class DataCheck::Channel : public UnpackIO {
     // Stored data is padded to AES blocks; the CRC covers the file's bytes.
     const uint64_t counted = static_cast<uint64_t>(length) < unpacked_left_ ? static_cast<uint64_t>(length) : unpacked_left_;
     crc_ = crc32_update(crc_, data, static_cast<uint32_t>(counted));
+    if (kept_) kept_->insert(kept_->end(), data, data + counted);
     unpacked_left_ -= counted;
     written_ += static_cast<uint64_t>(length);
   }
@@ -67,6 +71,7 @@ class DataCheck::Channel : public UnpackIO {
   uint32_t crc_ = 0xFFFFFFFF;
   uint64_t written_ = 0;
   bool failed_ = false;
+  std::vector<uint8_t>* kept_ = nullptr;
 };
 
 DataCheck::DataCheck(ArchiveScanner& scanner, Progress& progress)
@@ -74,15 +79,16 @@ DataCheck::DataCheck(ArchiveScanner& scanner, Progress& progress)
 
 DataCheck::~DataCheck() = default;
 
-DataCheck::Result DataCheck::check(const ScannedBlock& block, std::string& note) {
+DataCheck::Result DataCheck::check(const ScannedBlock& block, std::string& note, std::vector<uint8_t>* unpacked) {
   const bool file = block.head.type == kBlockFile;
   if (file && block.file.is_folder()) return Result::ok;
-  const Result result = check_data(block, note);
+  const Result result = check_data(block, note, unpacked);
   if (file && block.file.method != kMethodStored) solid_chain_ok_ = result != Result::skipped;
   return result;
 }
 
-DataCheck::Result DataCheck::check_data(const ScannedBlock& block, std::string& note) {
+DataCheck::Result DataCheck::check_data(const ScannedBlock& block, std::string& note,
+                                        std::vector<uint8_t>* unpacked) {
   const DataBlock& data = *block.data_block();
   const bool file = block.head.type == kBlockFile;
   if (data.has(kFileContinuedFromPrevious) || data.has(kFileContinuesInNext)) {
@@ -118,7 +124,7 @@ DataCheck::Result DataCheck::check_data(const ScannedBlock& block, std::string& 
     return Result::crc_failed;
   }
 
-  channel_->start(block.data_position, data.packed_size, data.unpacked_size, encrypted ? &cipher : nullptr);
+  channel_->start(block.data_position, data.packed_size, data.unpacked_size, encrypted ? &cipher : nullptr, unpacked);
   if (stored) {
     std::vector<uint8_t> piece(1 << 16);
     for (;;) {

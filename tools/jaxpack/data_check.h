@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/jaxpack/archive_scan.h"
 #include "tools/jaxpack/progress.h"
@@ -22,11 +23,12 @@ class DataCheck {
   DataCheck(const DataCheck&) = delete;
   DataCheck& operator=(const DataCheck&) = delete;
 
-  // note says why when the result is not ok.
-  Result check(const ScannedBlock& block, std::string& note);
+  // note says why when the result is not ok. unpacked, when given,
+  // receives the block's bytes as unpacked.
+  Result check(const ScannedBlock& block, std::string& note, std::vector<uint8_t>* unpacked = nullptr);
 
  private:
-  Result check_data(const ScannedBlock& block, std::string& note);
+  Result check_data(const ScannedBlock& block, std::string& note, std::vector<uint8_t>* unpacked);
 
   ArchiveScanner& scanner_;
   Progress& progress_;

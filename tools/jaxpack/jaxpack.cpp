@@ -21,9 +21,14 @@ int run(int argc, char** argv) {
     std::fputs(kTestUsageText, stdout);
     return kExitOk;
   }
+  if (command.show_version) {
+    std::puts("jaxpack " JAXPACK_VERSION);
+    return kExitOk;
+  }
   if (command.command == "a") return run_add(command);
   if (command.command == "l") return run_list(command);
   if (command.command == "t") return run_test(command);
+  if (command.command == "x") return run_extract(command);
   return run_sfx(command);
 }
 
