@@ -17,7 +17,14 @@ class CliEveryday : public JaxpackRun {
   void SetUp() override {
     JaxpackRun::SetUp();
     write("app/readme.txt", "read me\n");
-    write("app/data/table.bin", std::string(30000, 'x') + std::string(20000, 'y'));
+    // Bytes that do not pack, so that packed sets have volumes too.
+    std::string table(50000, 0);
+    uint32_t state = 12345;
+    for (char& c : table) {
+      state = state * 1103515245u + 12345u;
+      c = static_cast<char>(state >> 23);
+    }
+    write("app/data/table.bin", table);
     write("app/empty", "");
     write("comment.txt", "Title=Tiny\nPath=TinyApp\n");
   }
@@ -88,7 +95,39 @@ TEST_F(CliEveryday, ExtractStaysInsideTheDestination) {
   EXPECT_EQ(run("x bad.jax bad"), 3) << output_;
 }
 
+// t follows a volume set from the volume it is given to the last one and
+// checks the files split between volumes as a whole.
+TEST_F(CliEveryday, TestChecksAWholeVolumeSet) {
+  struct Case {
+    const char* add;
+    const char* test;
+    const char* remove;  // a volume taken away before the test
+    int code;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"a -v12k set.jax app", "t set.part1.jax", "", 0, "app\\data\\table.bin                       OK"},
+      {"a -m1 -s -v8k -vn -hpsecret set.jax app", "t -psecret set.jax", "", 0, "Volume set.j00"},
+      {"a -v12k -Tbaddatacrc set.jax app/data", "t set.part1.jax", "", 3, "data\\table.bin                           CRC failed"},
+      {"a -v12k set.jax app", "t set.part1.jax", "set.part3.jax", 1, "The volume after set.part2.jax is absent"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.add);
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+      if (entry.path().filename().string().rfind("set.", 0) == 0) fs::remove(entry.path());
+    }
+    ASSERT_EQ(run(c.add), 0) << output_;
+    if (*c.remove) {
+      ASSERT_TRUE(fs::remove(dir_ / c.remove));
+    }
+    EXPECT_EQ(run(c.test), c.code) << output_;
+    EXPECT_TRUE(printed(c.report)) << output_;
+    EXPECT_FALSE(printed("not tested")) << output_;
+  }
+}
+
 TEST_F(CliEveryday, ListShowsTheCommentAndVersionIsPrinted) {
+  write("app/text.txt", std::string(5000, 't'));
   ASSERT_EQ(run("a -m3 -zcomment.txt out.jax app"), 0) << output_;
   ASSERT_EQ(run("l out.jax"), 0) << output_;
   EXPECT_TRUE(printed("\nComment:\nTitle=Tiny\nPath=TinyApp\n")) << output_;
