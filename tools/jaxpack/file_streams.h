@@ -21,6 +21,12 @@ class FileSource : public DataSource {
   const std::string& open_error() const { return open_error_; }
   bool rewind() override;
   bool read(uint8_t* buffer, size_t capacity, size_t& got) override;
+  // Hands the open file to the caller, who closes it.
+  std::FILE* release() {
+    std::FILE* file = file_;
+    file_ = nullptr;
+    return file;
+  }
 
  private:
   std::FILE* file_ = nullptr;
