@@ -325,12 +325,11 @@ int run_add(const CommandLine& command) {
     ok = ok && writer.finish();
   }
   std::string output_error;
-  if (ok) ok = volumes ? volumes->commit() : output.close(output_error) && output.commit(output_error);
+  if (ok && !volumes) ok = output.close(output_error) && output.commit(output_error);
   progress.finish();
   if (!ok) {
     if (volumes) {
       volumes->remove_all();
-      if (output_error.empty()) output_error = volumes->error();
     } else {
       output.discard();
     }

@@ -180,9 +180,8 @@ bool VolumeWriter::put_data_block(const DataBlockFields& fields, const std::vect
   }
 }
 
-bool VolumeWriter::finish() { return close_volume(false); }
-
-bool VolumeWriter::commit() {
+bool VolumeWriter::finish() {
+  if (!close_volume(false)) return false;
   std::string error;
   for (const std::unique_ptr<PendingFile>& file : files_) {
     if (!file->commit(error)) return fail(error);

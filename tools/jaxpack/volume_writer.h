@@ -57,11 +57,10 @@ class VolumeWriter {
   // A header (plain; sealed here when headers are encrypted) and data that
   // stay together in one volume.
   bool put_block(const std::vector<uint8_t>& header, const std::vector<uint8_t>& data = {});
-  // The last volume's end block, and every file closed.
+  // The last volume's end block, every file closed, and the volumes put in
+  // place under their names: until then they are temporary files, and the
+  // volumes of an older set keep their names.
   bool finish();
-  // Puts the finished volumes in place under their names. Until then they
-  // are temporary files, and volumes of an older set keep their names.
-  bool commit();
   // Deletes every volume written so far (after a failure).
   void remove_all();
 
