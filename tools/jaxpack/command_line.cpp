@@ -91,8 +91,9 @@ const char kUsageText[] =
     "\n"
     "exit codes:\n"
     "  0  success\n"
-    "  1  minor error: an input could not be read or used (nothing is written),\n"
-    "     or l and t met something they could not check\n"
+    "  1  minor error: an input could not be read (nothing is written) or was\n"
+    "     left out (the archive holds the rest), or l and t met something they\n"
+    "     could not check\n"
     "  2  fatal error: bad command line, or the output could not be written\n"
     "  3  the archive failed a CRC or structure check (or the password is wrong)\n";
 

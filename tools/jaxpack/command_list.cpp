@@ -80,7 +80,7 @@ int run_list(const CommandLine& command) {
   int code = scanner.main_block().crc_ok ? kExitOk : kExitCrc;
   uint64_t files = 0, folders = 0, bytes = 0;
   // The comment is the installer's text and script: shown after the list.
-  Progress progress("", 0);
+  Progress progress("jaxpack: reading the comment", 0);
   DataCheck comment_reader(scanner, progress);
   std::vector<uint8_t> comment;
   std::string comment_note;
