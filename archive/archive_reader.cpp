@@ -117,7 +117,7 @@ bool ArchiveReader::read_main_block(bool accept_damaged_main) {
   solid = (main_block.head.flags & kMainSolid) != 0;
   has_comment = (main_block.head.flags & kMainOldComment) != 0;
   headers_encrypted = (main_block.head.flags & kMainEncryptedHeaders) != 0;
-  if (main_block.encryption_version > kMaxEncryptionVersion) {
+  if (!encryption_version_readable(main_block.encryption_version)) {
     set_code(kExitWarning);
     return false;
   }

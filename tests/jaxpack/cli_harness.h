@@ -39,7 +39,12 @@ class JaxpackRun : public testing::Test {
   // The exit code; what the program printed (stdout and stderr) lands in
   // output_. environment: "NAME=value " prefixes for the shell.
   int run(const std::string& arguments, const std::string& environment = "") {
-    const std::string command = "cd '" + dir_.string() + "' && " + environment + "'" JAXPACK_PATH "' " +
+    return run_program(JAXPACK_PATH, arguments, environment);
+  }
+
+  // The same for another program (a copy of jaxpack, an installer).
+  int run_program(const std::string& program, const std::string& arguments, const std::string& environment = "") {
+    const std::string command = "cd '" + dir_.string() + "' && " + environment + "'" + program + "' " +
                                 arguments + " >output.txt 2>&1 </dev/null";
     const int status = std::system(command.c_str());
     const std::vector<uint8_t> out = read("output.txt");

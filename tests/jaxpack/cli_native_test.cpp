@@ -214,7 +214,8 @@ TEST_F(Cli, ExitCodes) {
       {"--help", 0},
       {"--help-test", 0},
       {"", 2},
-      {"x out.jax app", 2},
+      {"y out.jax app", 2},
+      {"x missing.jax dest", 6},  // the module's code for an archive it cannot open
       {"a -q out.jax app", 2},
       {"a -T out.jax app", 2},
       {"a out.jax", 2},
@@ -229,7 +230,8 @@ TEST_F(Cli, ExitCodes) {
       {"l missing.jax", 1},
       {"l not-an-archive.txt", 3},
       {"t a b", 2},
-      {"sfx out.jax setup.exe", 2},
+      {"sfx out.jax", 2},
+      {"sfx -m module.bin missing.jax setup.exe", 1},
       {"sfx -m module.bin out.jax", 2},
       {"sfx -m module.bin not-an-archive.txt setup.exe", 1},
   };

@@ -7,6 +7,7 @@
 #include "archive/header_crc.h"
 #include "crypt/key_derivation.h"
 #include "crypt/secure_wipe.h"
+#include "tools/jaxpack/file_streams.h"
 
 namespace jaxpack {
 namespace {
@@ -49,9 +50,11 @@ bool ArchiveScanner::find_signature() {
 }
 
 bool ArchiveScanner::open(const std::string& path, std::string& error) {
-  file_ = std::fopen(path.c_str(), "rb");
+  // Opened as an input file is: a FIFO or device would block or never end.
+  FileSource source(path);
+  file_ = source.release();
   if (!file_) {
-    error = "cannot open " + path;
+    error = "cannot open " + source.open_error();
     return false;
   }
   if (fseeko(file_, 0, SEEK_END) != 0) {

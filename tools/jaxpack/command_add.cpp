@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "archive/block_format.h"
 #include "archive/header_crc.h"
+#include "archive/volume_name.h"
 #include "crypt/secure_wipe.h"
 #include "tools/jaxpack/archive_writer.h"
 #include "tools/jaxpack/block_encryption.h"
@@ -18,8 +20,10 @@
 #include "tools/jaxpack/file_streams.h"
 #include "tools/jaxpack/installer_layout.h"
 #include "tools/jaxpack/lz_packer.h"
+#include "tools/jaxpack/module_location.h"
 #include "tools/jaxpack/ntfs_blocks.h"
 #include "tools/jaxpack/password_input.h"
+#include "tools/jaxpack/pending_file.h"
 #include "tools/jaxpack/ppm_mixed_packer.h"
 #include "tools/jaxpack/progress.h"
 #include "tools/jaxpack/source_tree.h"
@@ -63,11 +67,32 @@ int input_error(const std::string& message) {
   return kExitMinor;
 }
 
-bool plan_blocks(const CommandLine& command, std::vector<PlannedBlock>& plan, std::string& error) {
+// The files "a" writes: the archive, or the volumes of a set that already
+// exist under the names this set takes.
+std::vector<std::string> output_names(const CommandLine& command) {
+  if (!command.volume_size) return {command.archive};
+  std::vector<std::string> names = {
+      first_volume_name(command.archive, command.old_volume_naming, command.module != ModuleChoice::none)};
+  char buffer[kNameBufferSize];
+  while (names.back().size() < sizeof(buffer) - 8 && identity_of(names.back())) {
+    std::snprintf(buffer, sizeof buffer, "%s", names.back().c_str());
+    next_volume_name(buffer, command.old_volume_naming);
+    if (buffer == names.back()) break;
+    names.push_back(buffer);
+  }
+  return names;
+}
+
+bool plan_blocks(const CommandLine& command, std::vector<PlannedBlock>& plan, bool& refused, std::string& error) {
+  SourceWalkOptions walk;
+  walk.follow_links = command.follow_links;
+  for (const std::string& name : output_names(command)) {
+    if (const std::optional<FileIdentity> identity = identity_of(name)) walk.excluded.push_back(*identity);
+  }
   for (const AddItem& item : command.items) {
     if (item.kind == AddItem::Kind::source) {
       std::vector<SourceEntry> entries;
-      if (!collect_sources(item.path, entries, error)) return false;
+      if (!collect_sources(item.path, walk, entries, refused, error)) return false;
       for (SourceEntry& entry : entries) {
         PlannedBlock block;
         block.entry = std::move(entry);
@@ -78,8 +103,8 @@ bool plan_blocks(const CommandLine& command, std::vector<PlannedBlock>& plan, st
     PlannedBlock block;
     block.kind = item.kind;
     if (item.kind == AddItem::Kind::security || item.kind == AddItem::Kind::stream) {
-      if (!read_whole_file(item.path, block.ntfs_data)) {
-        error = "cannot read " + item.path;
+      if (!read_whole_file(item.path, block.ntfs_data, &error)) {
+        error = "cannot read " + error;
         return false;
       }
       block.stream_name = from_utf8(item.archived_name);
@@ -87,7 +112,7 @@ bool plan_blocks(const CommandLine& command, std::vector<PlannedBlock>& plan, st
     if (item.kind == AddItem::Kind::raw_name) {
       // The metadata comes from the file; only the name is taken verbatim.
       std::vector<SourceEntry> entries;
-      if (!collect_sources(item.path, entries, error)) return false;
+      if (!collect_sources(item.path, walk, entries, refused, error)) return false;
       if (entries.size() != 1 || entries[0].is_folder) {
         error = "-rawname needs a file: " + item.path;
         return false;
@@ -191,10 +216,11 @@ int run_add(const CommandLine& command) {
 
   std::vector<PlannedBlock> plan;
   std::string error;
-  if (!plan_blocks(command, plan, error)) return input_error(error);
+  bool refused = false;
+  if (!plan_blocks(command, plan, refused, error)) return input_error(error);
   std::vector<uint8_t> comment;
-  if (!command.comment_file.empty() && !read_whole_file(command.comment_file, comment)) {
-    return input_error("cannot read comment file " + command.comment_file);
+  if (!command.comment_file.empty() && !read_whole_file(command.comment_file, comment, &error)) {
+    return input_error("cannot read the comment file " + error);
   }
   if (command.comment_utf16) {
     const std::u16string wide = from_utf8(std::string(comment.begin(), comment.end()));
@@ -205,13 +231,15 @@ int run_add(const CommandLine& command) {
     }
   }
   std::vector<uint8_t> module, catalogue;
-  if (!command.module_file.empty() && !read_whole_file(command.module_file, module)) {
-    return input_error("cannot read module " + command.module_file);
+  if (command.module != ModuleChoice::none) {
+    const std::string module_file = module_path(command, command.archive, error);
+    if (module_file.empty()) return input_error(error);
+    if (!read_whole_file(module_file, module, &error)) return input_error("cannot read the module " + error);
   }
-  if (!command.catalogue_file.empty() && !read_whole_file(command.catalogue_file, catalogue)) {
-    return input_error("cannot read catalogue " + command.catalogue_file);
+  if (!command.catalogue_file.empty() && !read_whole_file(command.catalogue_file, catalogue, &error)) {
+    return input_error("cannot read the catalogue " + error);
   }
-  if (!command.module_file.empty()) {
+  if (command.module != ModuleChoice::none) {
     const std::string problem = check_installer_parts(module, catalogue);
     if (!problem.empty()) return input_error(problem);
   }
@@ -242,11 +270,15 @@ int run_add(const CommandLine& command) {
     options.volumes = volumes.get();
   }
 
-  FileSink sink(volumes ? std::string() : command.archive);
-  if (!volumes && !sink.is_open()) {
-    std::fprintf(stderr, "jaxpack: cannot create %s\n", command.archive.c_str());
+  // The archive is written under a temporary name and replaces a file of
+  // its name only when complete; a failure leaves the old one as it was.
+  PendingFile output(command.archive);
+  MemorySink no_sink;
+  if (!volumes && !output.create(error)) {
+    std::fprintf(stderr, "jaxpack: %s\n", error.c_str());
     return kExitFatal;
   }
+  ByteSink& sink = volumes ? static_cast<ByteSink&>(no_sink) : output.sink();
   ArchiveWriter writer(sink, options);
   bool ok = (volumes || (sink.write(module.data(), module.size()) &&
                          sink.write(catalogue.data(), catalogue.size()))) &&
@@ -274,7 +306,7 @@ int run_add(const CommandLine& command) {
     }
     FileSource data(entry.path);
     if (!data.is_open()) {
-      std::fprintf(stderr, "jaxpack: cannot open %s\n", entry.path.c_str());
+      std::fprintf(stderr, "jaxpack: cannot open %s\n", data.open_error().c_str());
       unreadable = true;
       ok = false;
       break;
@@ -292,15 +324,20 @@ int run_add(const CommandLine& command) {
   } else {
     ok = ok && writer.finish();
   }
-  ok = (volumes || sink.close()) && ok;
+  std::string output_error;
+  if (ok && !volumes) ok = output.close(output_error) && output.commit(output_error);
   progress.finish();
   if (!ok) {
     if (volumes) {
       volumes->remove_all();
     } else {
-      std::remove(command.archive.c_str());
+      output.discard();
     }
-    if (!writer.error().empty()) std::fprintf(stderr, "jaxpack: %s\n", writer.error().c_str());
+    if (!writer.error().empty()) {
+      std::fprintf(stderr, "jaxpack: %s\n", writer.error().c_str());
+    } else if (!output_error.empty()) {
+      std::fprintf(stderr, "jaxpack: %s\n", output_error.c_str());
+    }
     std::fprintf(stderr, "jaxpack: %s not written\n", command.archive.c_str());
     return unreadable ? kExitMinor : kExitFatal;
   }
@@ -312,7 +349,8 @@ int run_add(const CommandLine& command) {
     std::printf("jaxpack: %zu volumes, %s to %s\n", volumes->names().size(), volumes->names().front().c_str(),
                 volumes->names().back().c_str());
   }
-  return kExitOk;
+  // Files were left out: the archive holds the rest, and the caller hears of it.
+  return refused ? kExitMinor : kExitOk;
 }
 
 }  // namespace jaxpack

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "archive/block_format.h"
 #include "tools/jaxpack/exit_codes.h"
 
 namespace jaxpack {
@@ -16,12 +17,21 @@ const char kUsageText[] =
     "  a    create <archive> (replacing it) from the files and folders named; a\n"
     "       folder is stored with everything below it, names relative to the\n"
     "       folder that holds each argument\n"
-    "  l    list the contents of <archive> (an archive or an installer)\n"
+    "  l    list the contents of <archive> (an archive or an installer) and its\n"
+    "       comment\n"
     "  t    test <archive>: header CRCs, and the data CRC of every file\n"
-    "  sfx  jaxpack sfx -m <module> [-c <catalogue>] <archive> <output>\n"
+    "  x    jaxpack x [-p[password]] <archive> [<folder>]\n"
+    "       extract <archive> (an archive, an installer, or the first volume of a\n"
+    "       set) into <folder> (default: the current folder) as the installer\n"
+    "       would; existing files are kept. Exit codes are the installer's.\n"
+    "  sfx  jaxpack sfx [-m <module> | -os:linux | -os:windows] [-c <catalogue>]\n"
+    "                   <archive> <output>\n"
     "       make an installer: the module, the message catalogue, the archive\n"
     "       (from the first volume of a set: name <output> so that it leads to\n"
-    "       the same second volume, e.g. x.part1.exe for x.part1.jax)\n"
+    "       the same second volume, e.g. x.part1.exe for x.part1.jax). Without -m\n"
+    "       the module that comes with jaxpack: for Windows when <output> ends in\n"
+    "       .exe, else for Linux\n"
+    "  --version  jaxpack's version\n"
     "\n"
     "switches of a:\n"
     "  -m0          store the files (the default)\n"
@@ -49,9 +59,14 @@ const char kUsageText[] =
     "  -s           solid archive\n"
     "  -z<file>     archive comment (the installer's text and script) from <file>\n"
     "  -cu          store the comment as UTF-16 (the file is read as UTF-8)\n"
+    "  -sfx         make an installer with the module that comes with jaxpack: for\n"
+    "               Windows when <archive> ends in .exe, else for Linux\n"
+    "  -os:linux, -os:windows  make an installer with that module\n"
     "  -sfx<module> make an installer: the bytes of <module>, then the archive\n"
-    "  -cat<file>   with -sfx: a message catalogue between module and archive\n"
+    "  -cat<file>   with -sfx or -os: a message catalogue between module and archive\n"
     "  -utf8        store names beyond ASCII in UTF-8 instead of the packed form\n"
+  "  -nolinks     skip symbolic links inside folders (by default they are\n"
+  "               followed, each with a note, and what they lead to is stored)\n"
     "  -p[password] encrypt file data; a bare -p takes the password from\n"
     "               JAXPACK_PASSWORD or asks for it without echo (a password on\n"
     "               the command line is visible to other users of the machine)\n"
@@ -63,8 +78,12 @@ const char kUsageText[] =
     "               the installer is the first volume (x.part1.exe, or x.part1.sfx\n"
     "               when the name has no extension)\n"
     "  -vn          with -v: old volume names x.jax (or the installer), x.j00, x.j01, ...\n"
+    "Files that cannot be stored (FIFOs, sockets, devices, names holding \"\\\",\n"
+    "names that are not UTF-8 and do not keep their bytes) are left out with a\n"
+    "message, and a ends with exit code 1. An existing archive of the same name\n"
+    "is replaced only once the new one is complete.\n"
     "\n"
-    "switches of l and t:\n"
+    "switches of l, t and x:\n"
     "  -p[password] password of encrypted headers and files (as above)\n"
     "\n"
     "  -h, --help   this text (--help-test: switches for building test archives)\n"
@@ -72,8 +91,9 @@ const char kUsageText[] =
     "\n"
     "exit codes:\n"
     "  0  success\n"
-    "  1  minor error: an input could not be read or used (nothing is written),\n"
-    "     or l and t met something they could not check\n"
+    "  1  minor error: an input could not be read (nothing is written) or was\n"
+    "     left out (the archive holds the rest), or l and t met something they\n"
+    "     could not check\n"
     "  2  fatal error: bad command line, or the output could not be written\n"
     "  3  the archive failed a CRC or structure check (or the password is wrong)\n";
 
@@ -83,6 +103,8 @@ const char kTestUsageText[] =
     "  -Tav           add an \"AV\" service block\n"
     "  -Trr           add an \"RR\" service block\n"
     "  -Tunknown      add a block of unknown type 0x7E with a data area (0x8000)\n"
+    "  -Tev<n>        state encryption version n (0 to 255) in the main block, even\n"
+    "                 one the module refuses\n"
     "  -Tlarge        write every file with the high size fields (flag 0x0100)\n"
     "  -Tbaddatacrc   store a wrong data CRC for the first file\n"
     "  -Tbadheadercrc store a wrong header CRC for the first file\n"
@@ -178,6 +200,16 @@ int parse_volume_switch(const std::string& arg, CommandLine& command) {
   return kExitOk;
 }
 
+// The number after prefix as a version a main block can state (0 to 255).
+bool parse_encryption_version(const std::string& arg, size_t prefix, CommandLine& command) {
+  const char* digits = arg.c_str() + prefix;
+  char* end = nullptr;
+  const unsigned long version = std::strtoul(digits, &end, 10);
+  if (*digits < '0' || *digits > '9' || *end != 0 || version > 255) return false;
+  command.encryption_version = static_cast<unsigned>(version);
+  return true;
+}
+
 int parse_test_switch(const std::string& arg, CommandLine& command) {
   const std::string what = arg.substr(2);
   auto add = [&](AddItem::Kind kind) {
@@ -209,6 +241,8 @@ int parse_test_switch(const std::string& arg, CommandLine& command) {
     item.archived_name = spec.substr(0, equals);
     item.path = spec.substr(equals + 1);
     command.items.push_back(item);
+  } else if (starts_with(what, "ev") && what.size() > 2) {
+    if (!parse_encryption_version(arg, 4, command)) return usage_error("bad encryption version in " + arg);
   } else if (what == "large") {
     command.test_large_sizes = true;
   } else if (what == "baddatacrc") {
@@ -231,19 +265,28 @@ int parse_add_switch(const std::string& arg, CommandLine& command) {
     command.options.solid = true;
   } else if (arg == "-cu") {
     command.comment_utf16 = true;
+  } else if (arg == "-nolinks") {
+    command.follow_links = false;
   } else if (arg == "-utf8") {
     command.options.name_form = WideNameForm::utf8;
+  } else if (arg == "-sfx") {
+    command.module = ModuleChoice::automatic;
+  } else if (arg == "-os:linux" || arg == "-os:windows") {
+    command.module = arg == "-os:linux" ? ModuleChoice::linux_module : ModuleChoice::windows_module;
   } else if (starts_with(arg, "-sfx") && arg.size() > 4) {
+    command.module = ModuleChoice::file;
     command.module_file = arg.substr(4);
   } else if (starts_with(arg, "-cat") && arg.size() > 4) {
     command.catalogue_file = arg.substr(4);
   } else if (starts_with(arg, "-z") && arg.size() > 2) {
     command.comment_file = arg.substr(2);
   } else if (starts_with(arg, "-ev") && arg.size() > 3) {
-    char* end = nullptr;
-    const unsigned long version = std::strtoul(arg.c_str() + 3, &end, 10);
-    if (*end != 0 || version > 255) return usage_error("bad encryption version in " + arg);
-    command.encryption_version = static_cast<unsigned>(version);
+    if (!parse_encryption_version(arg, 3, command)) return usage_error("bad encryption version in " + arg);
+    if (!encryption_version_readable(*command.encryption_version)) {
+      return usage_error("the module opens no archive of encryption version " +
+                         std::to_string(*command.encryption_version) + " (at most " +
+                         std::to_string(kMaxEncryptionVersion) + ")");
+    }
   } else if (arg == "-vn") {
     command.old_volume_naming = true;
   } else if (starts_with(arg, "-v")) {
@@ -285,19 +328,22 @@ int parse_read_switch(const std::string& arg, CommandLine& command) {
 }
 
 int parse_sfx(int argc, char** argv, CommandLine& command) {
+  command.module = ModuleChoice::automatic;
   for (int i = 2; i < argc; i++) {
     const std::string arg = argv[i];
     if ((arg == "-m" || arg == "-c") && i + 1 < argc) {
+      if (arg == "-m") command.module = ModuleChoice::file;
       (arg == "-m" ? command.module_file : command.catalogue_file) = argv[++i];
     } else if (arg == "-m" || arg == "-c") {
       return usage_error(arg + " needs a file name");
+    } else if (arg == "-os:linux" || arg == "-os:windows") {
+      command.module = arg == "-os:linux" ? ModuleChoice::linux_module : ModuleChoice::windows_module;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return usage_error("unknown switch " + arg);
     } else {
       command.operands.push_back(arg);
     }
   }
-  if (command.module_file.empty()) return usage_error("sfx needs -m <module>");
   if (command.operands.size() != 2) return usage_error("sfx needs <archive> and <output>");
   return kExitOk;
 }
@@ -318,9 +364,14 @@ int parse_command_line(int argc, char** argv, CommandLine& command) {
     command.show_test_help = true;
     return kExitOk;
   }
+  if (command.command == "--version") {
+    command.show_version = true;
+    return kExitOk;
+  }
   if (command.command == "sfx") return parse_sfx(argc, argv, command);
   const bool adding = command.command == "a";
-  if (!adding && command.command != "l" && command.command != "t") {
+  const bool extracting = command.command == "x";
+  if (!adding && !extracting && command.command != "l" && command.command != "t") {
     return usage_error("unknown command " + command.command);
   }
 
@@ -342,6 +393,8 @@ int parse_command_line(int argc, char** argv, CommandLine& command) {
       AddItem item;
       item.path = arg;
       command.items.push_back(item);
+    } else if (extracting && command.operands.empty()) {
+      command.operands.push_back(arg);
     } else {
       return usage_error("one archive at a time: " + arg);
     }
@@ -365,8 +418,8 @@ int parse_command_line(int argc, char** argv, CommandLine& command) {
     if (has_stream && command.password.given && !command.header_password.given) {
       return usage_error("-Tstream with -p would store the stream unencrypted; use -hp");
     }
-    if (!command.catalogue_file.empty() && command.module_file.empty()) {
-      return usage_error("-cat needs -sfx<module>");
+    if (!command.catalogue_file.empty() && command.module == ModuleChoice::none) {
+      return usage_error("-cat needs -sfx");
     }
     if (command.encryption_version && (command.password.given || command.header_password.given) &&
         (*command.encryption_version < 29 || *command.encryption_version > 36)) {

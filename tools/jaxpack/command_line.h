@@ -27,11 +27,20 @@ struct AddItem {
   std::string archived_name;  // raw_name: the bytes of the name field; stream: its name
 };
 
+// Which of the modules built with jaxpack an installer gets.
+enum class ModuleChoice {
+  none,       // a and no -sfx: an archive, not an installer
+  file,       // the module file named (module_file)
+  automatic,  // Windows for an output named *.exe, else Linux
+  linux_module,
+  windows_module,
+};
+
 struct CommandLine {
-  std::string command;  // "a", "l", "t" or "sfx"
+  std::string command;  // "a", "l", "t", "x" or "sfx"
   std::string archive;
   std::vector<AddItem> items;  // "a"
-  std::vector<std::string> operands;  // "sfx": archive and output
+  std::vector<std::string> operands;  // "sfx": archive and output; "x": the destination
 
   // Compression: 0 stores; 1..5 are the compression levels.
   int method_level = 0;
@@ -44,6 +53,8 @@ struct CommandLine {
   ArchiveOptions options;
   std::string comment_file;
   bool comment_utf16 = false;  // -cu
+  bool follow_links = true;  // -nolinks: links in folders are skipped
+  ModuleChoice module = ModuleChoice::none;
   std::string module_file;
   std::string catalogue_file;
 
@@ -63,6 +74,7 @@ struct CommandLine {
   bool test_bad_part_crc = false;
 
   bool show_help = false;
+  bool show_version = false;
   bool show_test_help = false;
 };
 

@@ -2,11 +2,15 @@
 #include <cinttypes>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tools/jaxpack/archive_scan.h"
 #include "tools/jaxpack/commands.h"
+#include "tools/jaxpack/data_check.h"
 #include "tools/jaxpack/exit_codes.h"
 #include "tools/jaxpack/listing_format.h"
+#include "tools/jaxpack/name_field_encoder.h"
+#include "tools/jaxpack/progress.h"
 #include "tools/jaxpack/read_session.h"
 
 namespace jaxpack {
@@ -52,6 +56,21 @@ void print_data_block(const ScannedBlock& block) {
               name.c_str());
 }
 
+// The comment as text: UTF-16 comments (attribute bit 0) as UTF-8.
+void print_comment(const std::vector<uint8_t>& bytes, bool utf16) {
+  std::string text;
+  if (utf16) {
+    std::u16string wide;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) wide.push_back(static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8));
+    text = to_utf8(wide);
+  } else {
+    text.assign(bytes.begin(), bytes.end());
+  }
+  std::fputs("\nComment:\n", stdout);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (text.back() != '\n') std::fputc('\n', stdout);
+}
+
 }  // namespace
 
 int run_list(const CommandLine& command) {
@@ -60,6 +79,12 @@ int run_list(const CommandLine& command) {
   print_main(scanner, command.archive);
   int code = scanner.main_block().crc_ok ? kExitOk : kExitCrc;
   uint64_t files = 0, folders = 0, bytes = 0;
+  // The comment is the installer's text and script: shown after the list.
+  Progress progress("jaxpack: reading the comment", 0);
+  DataCheck comment_reader(scanner, progress);
+  std::vector<uint8_t> comment;
+  std::string comment_note;
+  bool comment_utf16 = false;
   bool ended = false;
   ScannedBlock block;
   std::string error;
@@ -74,6 +99,13 @@ int run_list(const CommandLine& command) {
     if (!block.crc_ok && !block.zero_tail_accepted) code = kExitCrc;
     if (block.data_block()) {
       print_data_block(block);
+      if (block.head.type == kBlockService && block.service.is_named(kServiceComment) && block.crc_ok) {
+        comment_utf16 = (block.service.attributes & kCommentIsUtf16) != 0;
+        if (comment_reader.check(block, comment_note, &comment) != DataCheck::Result::ok) {
+          comment.clear();
+          std::fprintf(stderr, "jaxpack: the comment cannot be shown: %s\n", comment_note.c_str());
+        }
+      }
       if (block.head.type == kBlockFile) {
         if (block.file.is_folder()) {
           folders++;
@@ -91,6 +123,7 @@ int run_list(const CommandLine& command) {
     }
   }
   std::printf("\n%" PRIu64 " files, %" PRIu64 " folders, %" PRIu64 " bytes\n", files, folders, bytes);
+  if (!comment.empty()) print_comment(comment, comment_utf16);
   if (!ended && code == kExitOk) {
     std::fputs("jaxpack: the archive has no end block\n", stderr);
     code = kExitMinor;

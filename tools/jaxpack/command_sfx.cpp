@@ -1,5 +1,6 @@
 // "sfx": joins a module, an optional message catalogue and an archive into
 // an installer.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +12,8 @@
 #include "tools/jaxpack/exit_codes.h"
 #include "tools/jaxpack/file_streams.h"
 #include "tools/jaxpack/installer_layout.h"
+#include "tools/jaxpack/module_location.h"
+#include "tools/jaxpack/pending_file.h"
 
 namespace jaxpack {
 
@@ -45,15 +48,21 @@ int run_sfx(const CommandLine& command) {
   const std::string& archive_path = command.operands[0];
   const std::string& output_path = command.operands[1];
   std::vector<uint8_t> module, catalogue, archive;
-  auto unreadable = [](const std::string& what, const std::string& path) {
-    std::fprintf(stderr, "jaxpack: cannot read %s %s\n", what.c_str(), path.c_str());
+  std::string reason;
+  auto unreadable = [&reason](const char* what) {
+    std::fprintf(stderr, "jaxpack: cannot read the %s %s\n", what, reason.c_str());
     return kExitMinor;
   };
-  if (!read_whole_file(command.module_file, module)) return unreadable("module", command.module_file);
-  if (!command.catalogue_file.empty() && !read_whole_file(command.catalogue_file, catalogue)) {
-    return unreadable("catalogue", command.catalogue_file);
+  const std::string module_file = module_path(command, output_path, reason);
+  if (module_file.empty()) {
+    std::fprintf(stderr, "jaxpack: %s\n", reason.c_str());
+    return kExitMinor;
   }
-  if (!read_whole_file(archive_path, archive)) return unreadable("archive", archive_path);
+  if (!read_whole_file(module_file, module, &reason)) return unreadable("module");
+  if (!command.catalogue_file.empty() && !read_whole_file(command.catalogue_file, catalogue, &reason)) {
+    return unreadable("catalogue");
+  }
+  if (!read_whole_file(archive_path, archive, &reason)) return unreadable("archive");
   // An installer given as the archive would put its module in the middle.
   if (archive.size() < kSignatureSize || !std::equal(kArchiveSignature, kArchiveSignature + kSignatureSize, archive.begin())) {
     std::fprintf(stderr, "jaxpack: %s does not start with an archive signature\n", archive_path.c_str());
@@ -70,13 +79,16 @@ int run_sfx(const CommandLine& command) {
     return kExitMinor;
   }
 
-  FileSink sink(output_path);
-  bool ok = sink.is_open() && sink.write(module.data(), module.size()) &&
-            sink.write(catalogue.data(), catalogue.size()) && sink.write(archive.data(), archive.size());
-  ok = sink.close() && ok;
+  // An installer of that name stays as it was until the new one is whole.
+  PendingFile output(output_path);
+  std::string error;
+  const bool ok = output.create(error) && output.sink().write(module.data(), module.size()) &&
+                  output.sink().write(catalogue.data(), catalogue.size()) &&
+                  output.sink().write(archive.data(), archive.size()) && output.close(error) &&
+                  output.commit(error);
   if (!ok) {
-    std::remove(output_path.c_str());
-    std::fprintf(stderr, "jaxpack: cannot write %s\n", output_path.c_str());
+    if (error.empty()) error = "cannot write " + system_error_text(output_path, errno);
+    std::fprintf(stderr, "jaxpack: %s\n", error.c_str());
     return kExitFatal;
   }
   if (!make_executable(output_path)) {

@@ -7,7 +7,8 @@ namespace jaxpack {
 enum ExitCode : int {
   kExitOk = 0,
   // A minor error: an input could not be read (and "a" then writes
-  // nothing), or "l" and "t" skipped something they could not check.
+  // nothing) or was left out (the archive holds the rest), or "l" and "t"
+  // skipped something they could not check.
   kExitMinor = 1,
   kExitFatal = 2,  // bad command line, or the output could not be written
   kExitCrc = 3,      // an archive failed a CRC or a structure check

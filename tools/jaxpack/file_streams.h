@@ -6,26 +6,39 @@
 
 namespace jaxpack {
 
-// A file on disk as the data of an archived file.
+// A file on disk as the data of an archived file. Only a regular file
+// opens: a FIFO, socket or device would block or never end, so the file is
+// opened without waiting and refused unless it is regular.
 class FileSource : public DataSource {
  public:
-  explicit FileSource(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {}
+  explicit FileSource(const std::string& path);
   ~FileSource() override;
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
 
   bool is_open() const { return file_ != nullptr; }
+  // Why the file did not open, for messages.
+  const std::string& open_error() const { return open_error_; }
   bool rewind() override;
   bool read(uint8_t* buffer, size_t capacity, size_t& got) override;
+  // Hands the open file to the caller, who closes it.
+  std::FILE* release() {
+    std::FILE* file = file_;
+    file_ = nullptr;
+    return file;
+  }
 
  private:
-  std::FILE* file_;
+  std::FILE* file_ = nullptr;
+  std::string open_error_;
 };
 
 // The output file. Closing reports whether everything reached the disk.
 class FileSink : public ByteSink {
  public:
   explicit FileSink(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {}
+  // Takes over an open file.
+  explicit FileSink(std::FILE* file) : file_(file) {}
   ~FileSink() override;
   FileSink(const FileSink&) = delete;
   FileSink& operator=(const FileSink&) = delete;
@@ -38,7 +51,11 @@ class FileSink : public ByteSink {
   std::FILE* file_;
 };
 
-// Reads a whole file; false when it cannot be read.
-bool read_whole_file(const std::string& path, std::vector<uint8_t>& out);
+// Reads a whole regular file; false when it cannot be read, with error (when
+// given) saying why.
+bool read_whole_file(const std::string& path, std::vector<uint8_t>& out, std::string* error = nullptr);
+
+// "path: the system's reason" for the errno value given.
+std::string system_error_text(const std::string& path, int error_number);
 
 }  // namespace jaxpack

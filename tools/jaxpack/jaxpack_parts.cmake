@@ -7,6 +7,7 @@ set(JAXPACK_WRITER_SOURCES
   ${CMAKE_SOURCE_DIR}/tools/jaxpack/name_field_encoder.cpp
   ${CMAKE_SOURCE_DIR}/tools/jaxpack/unicode_name_packer.cpp
   ${CMAKE_SOURCE_DIR}/tools/jaxpack/volume_writer.cpp
+  ${CMAKE_SOURCE_DIR}/tools/jaxpack/pending_file.cpp
   ${CMAKE_SOURCE_DIR}/tools/jaxpack/file_streams.cpp)
 set(JAXPACK_LZ_SOURCES
   ${CMAKE_SOURCE_DIR}/tools/jaxpack/filter_programs.cpp

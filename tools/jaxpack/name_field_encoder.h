@@ -26,6 +26,8 @@ NameField encode_name_field(const std::u16string& name, WideNameForm form);
 std::string narrow_fallback_name(const std::u16string& name);
 
 std::string to_utf8(const std::u16string& text);
+// True when text is well-formed UTF-8 (no overlong forms, no surrogates).
+bool is_valid_utf8(const std::string& text);
 std::u16string from_utf8(const std::string& text);
 
 }  // namespace jaxpack

@@ -3,58 +3,159 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
+
+#include "archive/block_format.h"
+#include "runtime/oem_names.h"
+#include "tools/jaxpack/file_streams.h"
 
 namespace jaxpack {
 namespace {
 namespace fs = std::filesystem;
 
-bool describe(const fs::path& path, const std::u16string& name, std::vector<SourceEntry>& out,
-              std::string& error) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    error = "cannot examine " + path.string();
-    return false;
-  }
-  SourceEntry entry;
-  entry.path = path.string();
-  entry.info.name = name;
-  entry.is_folder = S_ISDIR(st.st_mode);
-  entry.info.attributes = entry.is_folder ? kAttributeFolder : kAttributeArchive;
-  if (!(st.st_mode & S_IWUSR)) entry.info.attributes |= 0x01;  // read-only
-  entry.info.mtime = archive_time_from_unix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-  out.push_back(std::move(entry));
-  if (!S_ISDIR(st.st_mode)) return true;
-
-  std::vector<fs::path> children;
-  std::error_code ec;
-  for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
-    children.push_back(it->path());
-  }
-  if (ec) {
-    error = "cannot list " + path.string();
-    return false;
-  }
-  std::sort(children.begin(), children.end());
-  for (const fs::path& child : children) {
-    if (!describe(child, name + u"\\" + child.filename().u16string(), out, error)) return false;
-  }
-  return true;
+FileIdentity identity_from(const struct stat& info) {
+  return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
+
+void note(const std::string& text) { std::fprintf(stderr, "jaxpack: %s\n", text.c_str()); }
+
+// The archive's 8-bit names are in the OEM code page. A name that is not
+// UTF-8 is stored there as its very bytes when they come back unchanged
+// through the module's conversion to the system's code page and back.
+bool stores_as_oem_name(const std::string& name) {
+  if (name.empty() || name.size() >= kNameCapacity) return false;
+  char converted[kNameCapacity * 4] = {};
+  name.copy(converted, name.size());
+  return oem_to_ansi_in_place(converted, sizeof converted) && ansi_to_oem_in_place(converted, sizeof converted) &&
+         name == converted;
+}
+
+class TreeWalk {
+ public:
+  TreeWalk(const SourceWalkOptions& options, std::vector<SourceEntry>& out, bool& refused, std::string& error)
+      : options_(options), out_(out), refused_(refused), error_(error) {}
+
+  // name: the archived name so far as the bytes found on disk, "\" between
+  // components. top: the argument itself.
+  bool describe(const std::string& path, const std::string& name, bool top) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return fail("cannot examine " + system_error_text(path, errno));
+    const bool link = S_ISLNK(info.st_mode);
+    if (link) {
+      if (!top && !options_.follow_links) {
+        note("skipping link " + path);
+        return true;
+      }
+      if (::stat(path.c_str(), &info) != 0) {
+        if (top) return fail("cannot examine " + system_error_text(path, errno));
+        return refuse("skipping link " + system_error_text(path, errno));
+      }
+    }
+    const FileIdentity identity = identity_from(info);
+    if (std::find(options_.excluded.begin(), options_.excluded.end(), identity) != options_.excluded.end()) {
+      if (top) return fail(path + " is the archive being written");
+      return true;  // the archive does not hold itself
+    }
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+      return refuse("skipping " + path + ": neither a regular file nor a folder");
+    }
+    if (std::find(open_folders_.begin(), open_folders_.end(), identity) != open_folders_.end()) {
+      return refuse("skipping " + path + ": a link to a folder that holds it");
+    }
+    if (link) note("following link " + path);
+    SourceEntry entry;
+    entry.path = path;
+    entry.is_folder = S_ISDIR(info.st_mode);
+    if (!name_entry(path, name, entry.info)) return true;
+    entry.info.attributes = entry.is_folder ? kAttributeFolder : kAttributeArchive;
+    if (!(info.st_mode & S_IWUSR)) entry.info.attributes |= 0x01;  // read-only
+    entry.info.mtime = archive_time_from_unix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+    out_.push_back(std::move(entry));
+    if (!S_ISDIR(info.st_mode)) return true;
+
+    std::vector<std::string> children;
+    std::error_code ec;
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+      children.push_back(it->path().filename().string());
+    }
+    if (ec) return fail("cannot list " + system_error_text(path, ec.value()));
+    std::sort(children.begin(), children.end());
+    open_folders_.push_back(identity);
+    for (const std::string& child : children) {
+      if (child.find('\\') != std::string::npos) {
+        refuse("skipping " + path + "/" + child + ": \"\\\" in a name would become a folder separator");
+        continue;
+      }
+      if (!describe((fs::path(path) / child).string(), name + "\\" + child, false)) return false;
+    }
+    open_folders_.pop_back();
+    return true;
+  }
+
+ private:
+  bool fail(std::string message) {
+    error_ = std::move(message);
+    return false;
+  }
+
+  bool refuse(const std::string& message) {
+    note(message);
+    refused_ = true;
+    return true;
+  }
+
+  // The archived name: UTF-8 names as they are, others as 8-bit names when
+  // that keeps them; false (after a message) when the name is refused.
+  bool name_entry(const std::string& path, const std::string& name, EntryInfo& info) {
+    if (is_valid_utf8(name)) {
+      info.name = from_utf8(name);
+      return true;
+    }
+    if (!stores_as_oem_name(name)) {
+      refuse("skipping " + path + ": its name is not UTF-8 and cannot be stored unchanged");
+      return false;
+    }
+    note("storing " + path + " under its name's own bytes: the name is not UTF-8");
+    info.raw_name.emplace(name.begin(), name.end());
+    return true;
+  }
+
+  const SourceWalkOptions& options_;
+  std::vector<SourceEntry>& out_;
+  bool& refused_;
+  std::string& error_;
+  // The folders from the argument down to the one being walked.
+  std::vector<FileIdentity> open_folders_;
+};
+
 }  // namespace
 
-bool collect_sources(const std::string& argument, std::vector<SourceEntry>& out,
-                     std::string& error) {
+std::optional<FileIdentity> identity_of(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return identity_from(info);
+}
+
+bool collect_sources(const std::string& argument, const SourceWalkOptions& options,
+                     std::vector<SourceEntry>& out, bool& refused, std::string& error) {
   fs::path path(argument);
   // "dir/" and "dir" name the same folder.
   if (!path.has_filename()) path = path.parent_path();
-  const fs::path name = fs::absolute(path).lexically_normal().filename();
-  if (name.empty() || name == "." || name == "..") {
+  std::error_code ec;
+  const fs::path name = fs::absolute(path, ec).lexically_normal().filename();
+  if (ec || name.empty() || name == "." || name == "..") {
     error = "cannot store " + argument + " by name; name a file or folder inside it";
     return false;
   }
-  return describe(path, name.u16string(), out, error);
+  if (name.string().find('\\') != std::string::npos) {
+    error = "cannot store " + argument + ": \"\\\" in a name would become a folder separator";
+    return false;
+  }
+  TreeWalk walk(options, out, refused, error);
+  return walk.describe(path.string(), name.string(), true);
 }
 
 ArchiveTime archive_time_from_unix(long long seconds, long nanoseconds) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,12 +15,38 @@ struct SourceEntry {
   bool is_folder = false;
 };
 
+// A file as the file system knows it, whatever name it is reached by.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file a path leads to (links followed); none when
+// there is no such file.
+std::optional<FileIdentity> identity_of(const std::string& path);
+
+struct SourceWalkOptions {
+  // Symbolic links met inside a folder are followed (with a note) or
+  // skipped (with a note). A link named as an argument is always followed.
+  bool follow_links = true;
+  // Files never stored, such as the archive being written: named as an
+  // argument, they are an error; met in a folder, they are left out.
+  std::vector<FileIdentity> excluded;
+};
+
 // Collects what an argument names: a file as its own name, a folder as its
 // name followed by everything below it, recursively, in name order, each
-// with its path relative to the argument's parent. False (with error set)
-// when something cannot be examined.
-bool collect_sources(const std::string& argument, std::vector<SourceEntry>& out,
-                     std::string& error);
+// with its path relative to the argument's parent.
+//
+// What the archive cannot hold is left out with a message on stderr and
+// refused set: anything that is neither a regular file nor a folder (FIFO,
+// socket, device), a name holding "\" (the archive's separator), and a name
+// that is not UTF-8 unless its bytes store losslessly as the archive's
+// 8-bit name. False (with error set) when the argument itself cannot be
+// stored or something cannot be examined.
+bool collect_sources(const std::string& argument, const SourceWalkOptions& options,
+                     std::vector<SourceEntry>& out, bool& refused, std::string& error);
 
 // The local DOS date and time of a moment in Unix seconds, plus its odd
 // second and the 100 ns fraction for the extended time.

@@ -1,5 +1,6 @@
 #include "tools/jaxpack/volume_writer.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -34,10 +35,6 @@ std::string first_volume_name(const std::string& name, bool old_naming, bool ins
   return stem + ".part1" + extension;
 }
 
-VolumeWriter::~VolumeWriter() {
-  if (sink_) sink_->close();
-}
-
 bool VolumeWriter::fail(std::string message) {
   if (error_.empty()) error_ = std::move(message);
   return false;
@@ -52,7 +49,9 @@ bool VolumeWriter::seal(const std::vector<uint8_t>& header, std::vector<uint8_t>
 }
 
 bool VolumeWriter::write(const std::vector<uint8_t>& bytes) {
-  if (!sink_ || !sink_->write(bytes.data(), bytes.size())) return fail("cannot write " + names_.back());
+  if (files_.empty() || !files_.back()->sink().write(bytes.data(), bytes.size())) {
+    return fail("cannot write " + system_error_text(names_.back(), errno));
+  }
   used_ += bytes.size();
   return true;
 }
@@ -86,9 +85,10 @@ bool VolumeWriter::open_volume() {
     next_volume_name(buffer, settings_.old_naming);
     name = buffer;
   }
-  sink_ = std::make_unique<FileSink>(name);
   names_.push_back(name);
-  if (!sink_->is_open()) return fail("cannot create " + name);
+  files_.push_back(std::make_unique<PendingFile>(name));
+  std::string error;
+  if (!files_.back()->create(error)) return fail(error);
   used_ = 0;
 
   MainBlockFields main = main_;
@@ -111,9 +111,8 @@ bool VolumeWriter::close_volume(bool another_follows) {
   end.volume_number = static_cast<uint16_t>(names_.size() - 1);
   std::vector<uint8_t> sealed;
   if (!seal(write_end_block(end), sealed) || !write(sealed)) return false;
-  const bool closed = sink_->close();
-  sink_.reset();
-  return closed || fail("cannot write " + names_.back());
+  std::string error;
+  return files_.back()->close(error) || fail(error);
 }
 
 bool VolumeWriter::need_new_volume(uint64_t block_size, const char* what) {
@@ -170,8 +169,8 @@ bool VolumeWriter::put_data_block(const DataBlockFields& fields, const std::vect
     }
     std::vector<uint8_t> sealed;
     if (!seal(header, sealed) || !write(sealed)) return false;
-    if (size > 0 && (!sink_->write(data.data() + offset, static_cast<size_t>(size)))) {
-      return fail("cannot write " + names_.back());
+    if (size > 0 && (!files_.back()->sink().write(data.data() + offset, static_cast<size_t>(size)))) {
+      return fail("cannot write " + system_error_text(names_.back(), errno));
     }
     used_ += size;
     offset += size;
@@ -181,12 +180,17 @@ bool VolumeWriter::put_data_block(const DataBlockFields& fields, const std::vect
   }
 }
 
-bool VolumeWriter::finish() { return close_volume(false); }
+bool VolumeWriter::finish() {
+  if (!close_volume(false)) return false;
+  std::string error;
+  for (const std::unique_ptr<PendingFile>& file : files_) {
+    if (!file->commit(error)) return fail(error);
+  }
+  return true;
+}
 
 void VolumeWriter::remove_all() {
-  if (sink_) sink_->close();
-  sink_.reset();
-  for (const std::string& name : names_) std::remove(name.c_str());
+  for (const std::unique_ptr<PendingFile>& file : files_) file->discard();
 }
 
 }  // namespace jaxpack

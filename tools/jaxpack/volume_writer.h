@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tools/jaxpack/block_writer.h"
-#include "tools/jaxpack/file_streams.h"
+#include "tools/jaxpack/pending_file.h"
 
 namespace jaxpack {
 
@@ -46,7 +46,6 @@ class VolumeWriter {
  public:
   VolumeWriter(VolumeSettings settings, BlockEncryption* encryption)
       : settings_(std::move(settings)), encryption_(encryption) {}
-  ~VolumeWriter();
 
   // Opens the first volume; main carries the archive's own flags.
   bool start(const MainBlockFields& main);
@@ -58,7 +57,9 @@ class VolumeWriter {
   // A header (plain; sealed here when headers are encrypted) and data that
   // stay together in one volume.
   bool put_block(const std::vector<uint8_t>& header, const std::vector<uint8_t>& data = {});
-  // The last volume's end block, and every file closed.
+  // The last volume's end block, every file closed, and the volumes put in
+  // place under their names: until then they are temporary files, and the
+  // volumes of an older set keep their names.
   bool finish();
   // Deletes every volume written so far (after a failure).
   void remove_all();
@@ -80,7 +81,7 @@ class VolumeWriter {
   VolumeSettings settings_;
   BlockEncryption* encryption_;
   MainBlockFields main_;
-  std::unique_ptr<FileSink> sink_;
+  std::vector<std::unique_ptr<PendingFile>> files_;  // the last one is being written
   std::vector<std::string> names_;
   uint64_t used_ = 0;        // bytes in the current volume
   uint64_t volume_start_ = 0;  // bytes before its first block

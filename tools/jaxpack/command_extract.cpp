@@ -1,0 +1,92 @@
+// "x": extracts an archive, an installer or a volume set (from its first
+// volume) into a folder with the module's own extraction: the same names
+// made safe (nothing lands outside the folder), decoder, decryption, CRC
+// checks, times and attributes.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "archive/archive_hooks.h"
+#include "archive/sfx_options.h"
+#include "crypt/crc32.h"
+#include "crypt/secure_wipe.h"
+#include "extract/extract_driver.h"
+#include "extract/extract_prompts.h"
+#include "platform/resources.h"
+#include "platform/text.h"
+#include "runtime/exit_status.h"
+#include "runtime/fatal_hooks.h"
+#include "tools/jaxpack/commands.h"
+#include "tools/jaxpack/exit_codes.h"
+#include "tools/jaxpack/file_streams.h"
+#include "tools/jaxpack/password_input.h"
+
+namespace jaxpack {
+namespace {
+
+void write_message(int message_id, const char* arg) {
+  char text[256];
+  if (platform::load_string(message_id, text, sizeof(text)) == 0) return;
+  char line[1100];
+  platform::format(line, text, arg ? arg : "");
+  std::fprintf(stderr, "jaxpack: %s\n", line);
+}
+
+bool report_file_progress(const char* name, bool skipping) {
+  std::printf("%s %s\n", skipping ? "Skipping" : "Extracting", name);
+  return true;
+}
+
+// An existing file is kept, as the module does when nobody is there to ask.
+char keep_existing(char*, size_t, int64_t, uint32_t) { return 'N'; }
+
+// A next volume is looked for beside the current one only.
+bool no_other_volume(char*, size_t) { return false; }
+
+void install_hooks() {
+  error_ui_hooks().report_error = write_message;
+  error_ui_hooks().show_error_line = write_message;
+  extract_prompts().ask_replace = keep_existing;
+  extract_prompts().report_file_progress = report_file_progress;
+  archive_hooks().ask_next_volume = no_other_volume;
+}
+
+}  // namespace
+
+int run_extract(const CommandLine& command) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const std::string archive = fs::absolute(command.archive, ec).string();
+  if (ec) {
+    std::fprintf(stderr, "jaxpack: cannot find %s\n", system_error_text(command.archive, ec.value()).c_str());
+    return kExitFatal;
+  }
+  SfxOptions options;
+  if (command.password.given) {
+    std::string password;
+    if (!resolve_password(command.password, false, password)) return kExitFatal;
+    password.copy(options.password, sizeof(options.password) - 1);
+    secure_wipe(password.data(), password.size());
+  }
+  const std::string destination = command.operands.empty() ? "." : command.operands[0];
+  fs::create_directories(destination, ec);
+  if (ec || ::chdir(destination.c_str()) != 0) {
+    const int error_number = ec ? ec.value() : errno;
+    std::fprintf(stderr, "jaxpack: cannot enter %s\n", system_error_text(destination, error_number).c_str());
+    return kExitFatal;
+  }
+  install_hooks();
+  build_crc32_table();
+  reset_exit_status();
+  options.command = 'X';
+  options.include_masks.add_text("*");
+  options.archive_names.add_text(archive.c_str());
+  ExtractDriver driver;
+  driver.extract_all(options);
+  return exit_status().code;
+}
+
+}  // namespace jaxpack
