@@ -199,4 +199,64 @@ TEST(LzArchive, LargeFilesArePackedAsTheyAreRead) {
   EXPECT_EQ(p.archive.size(), p.blocks.back().position + p.blocks.back().header.size());
 }
 
+// Data that says it has `claimed` bytes and turns out to hold others, or
+// reports a new time: a file changed while it is packed.
+class ChangingSource : public jaxpack::MemorySource {
+ public:
+  ChangingSource(Bytes data, uint64_t claimed, bool touched)
+      : MemorySource(std::move(data)), claimed_(claimed), touched_(touched) {}
+  uint64_t expected_size() const override { return claimed_; }
+  bool changed() const override { return touched_; }
+
+ private:
+  uint64_t claimed_;
+  bool touched_;
+};
+
+// The archive holds the bytes read, with their CRC, up to the size the file
+// had when it was opened, and the writer says the file changed.
+TEST(LzArchive, FileChangedWhilePackedIsStoredAsReadAndReported) {
+  const Bytes large = sample((16 << 20) + 300000, 70, 0);
+  const Bytes next = sample(2000, 71, 0);
+  struct Case {
+    const char* what;
+    size_t claimed;
+    size_t actual;
+    bool touched;
+    int level;
+  };
+  const size_t big = large.size() - 200000;
+  const Case cases[] = {
+      {"grew", 3000, 3100, false, 3},           {"shrank", 3000, 2900, false, 3},
+      {"new time", 3000, 3000, true, 0},        {"large grew", big, big + 150000, false, 1},
+      {"large shrank", big, big - 150000, false, 1}, {"large shrank, stored", big, big - 150000, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes actual(large.begin(), large.begin() + static_cast<std::ptrdiff_t>(c.actual));
+    const std::vector<Bytes> want = {Bytes(actual.begin(), actual.begin() + static_cast<std::ptrdiff_t>(std::min(c.claimed, c.actual))), next};
+    jaxpack::MemorySink sink;
+    jaxpack::ArchiveOptions options;
+    options.solid = true;
+    jaxpack::LzPacker packer(c.level);
+    if (c.level > 0) options.packer = &packer;
+    jaxpack::ArchiveWriter writer(sink, options);
+    ASSERT_TRUE(writer.start());
+    jaxpack::EntryInfo info;
+    info.name = u"changing";
+    ChangingSource changing(actual, c.claimed, c.touched);
+    ASSERT_TRUE(writer.add_file(info, changing)) << writer.error();
+    EXPECT_TRUE(writer.last_file_changed());
+    info.name = u"next";
+    jaxpack::MemorySource steady(next);
+    ASSERT_TRUE(writer.add_file(info, steady)) << writer.error();
+    EXPECT_FALSE(writer.last_file_changed());
+    ASSERT_TRUE(writer.finish());
+    Packed p;
+    p.archive = sink.bytes;
+    ASSERT_TRUE(walk_blocks(p.archive, p.blocks));
+    check_unpacks(p, want, c.level, true);
+  }
+}
+
 }  // namespace
