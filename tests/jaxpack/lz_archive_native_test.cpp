@@ -45,11 +45,15 @@ struct Packed {
   std::vector<WalkedBlock> blocks;
 };
 
+// Files over 256 KiB stream through the packer in pieces.
+constexpr uint64_t kWholeFileBytes = 256 * 1024;
+
 Packed write_archive(const std::vector<Bytes>& files, jaxpack::DataPacker* packer, bool solid) {
   jaxpack::MemorySink sink;
   jaxpack::ArchiveOptions options;
   options.solid = solid;
   options.packer = packer;
+  options.whole_file_bytes = kWholeFileBytes;
   jaxpack::ArchiveWriter writer(sink, options);
   EXPECT_TRUE(writer.start());
   for (size_t i = 0; i < files.size(); i++) {
@@ -169,11 +173,11 @@ TEST(LzArchive, SolidRunPacksTinyAndIncompressibleFiles) {
   EXPECT_LT(twice.archive.size(), random.size() + random.size() / 20);
 }
 
-// Files over 16 MiB are read and packed in pieces: streamed LZ and PPM parts
+// Large files are read and packed in pieces: streamed LZ and PPM parts
 // (PPM after PPM included), a solid file after a streamed one, and a
 // stored stream when packing gives up.
 TEST(LzArchive, LargeFilesArePackedAsTheyAreRead) {
-  const Bytes large = sample((17 << 20) + 12345, 60, 0);
+  const Bytes large = sample((3 << 20) + 12345, 60, 0);
   const Bytes small = sample(3000, 61, 1);
   struct Case {
     std::vector<bool> kinds;  // the mixed packer's parts, PPM true; empty: LZ alone
@@ -191,7 +195,7 @@ TEST(LzArchive, LargeFilesArePackedAsTheyAreRead) {
     check_unpacks(p, files, 1, c.solid, !c.kinds.empty());
     EXPECT_LT(p.archive.size(), large.size() / 2);
   }
-  const Bytes noise = sample((16 << 20) + 4096 * 1024 + 7, 62, 2);
+  const Bytes noise = sample((3 << 20) + 7, 62, 2);
   const Packed p = write_archive({noise}, 1, false);
   check_unpacks(p, {noise}, 1, false);
   EXPECT_EQ(p.blocks[1].file.method, kMethodStored);
@@ -216,7 +220,7 @@ class ChangingSource : public jaxpack::MemorySource {
 // The archive holds the bytes read, with their CRC, up to the size the file
 // had when it was opened, and the writer says the file changed.
 TEST(LzArchive, FileChangedWhilePackedIsStoredAsReadAndReported) {
-  const Bytes large = sample((16 << 20) + 300000, 70, 0);
+  const Bytes large = sample((2 << 20) + 300000, 70, 0);
   const Bytes next = sample(2000, 71, 0);
   struct Case {
     const char* what;
@@ -238,6 +242,7 @@ TEST(LzArchive, FileChangedWhilePackedIsStoredAsReadAndReported) {
     jaxpack::MemorySink sink;
     jaxpack::ArchiveOptions options;
     options.solid = true;
+    options.whole_file_bytes = kWholeFileBytes;
     jaxpack::LzPacker packer(c.level);
     if (c.level > 0) options.packer = &packer;
     jaxpack::ArchiveWriter writer(sink, options);

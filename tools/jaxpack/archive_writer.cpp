@@ -11,12 +11,9 @@
 
 namespace jaxpack {
 namespace {
-// Files up to this size are read whole, so that the filters (which need a
-// whole file) can go over them; larger ones are read and packed in pieces.
-constexpr uint64_t kWholeFileBytes = uint64_t{16} << 20;
 constexpr size_t kStreamPiece = size_t{1} << 20;
 // From this many bytes read, a packed stream longer than them is given up.
-constexpr uint64_t kGiveUpCheck = uint64_t{4} << 20;
+constexpr uint64_t kGiveUpCheck = 2 * kStreamPiece;
 // A file this large gets the 64-bit size fields from the start.
 constexpr uint64_t kLargeSizesFrom = 0xF0000000u;
 
@@ -241,7 +238,7 @@ bool ArchiveWriter::add_file(const EntryInfo& info, DataSource& data) {
   const uint64_t expected = data.expected_size();
   // Volumes take a block's data at once; anything else streams large
   // files, which the filters (they need the whole file) then skip.
-  if (!options_.volumes && sink_.seekable() && expected > kWholeFileBytes) {
+  if (!options_.volumes && sink_.seekable() && expected > options_.whole_file_bytes) {
     return add_streamed_file(info, data, expected);
   }
   if (expected > SIZE_MAX / 2) return fail("file too large to hold: " + to_utf8(info.name));

@@ -70,6 +70,10 @@ struct ArchiveOptions {
   // Not owned; set: the archive goes out as a set of volumes through it,
   // not into the writer's sink.
   VolumeWriter* volumes = nullptr;
+  // Files up to this size are read whole, so that the filters (which need
+  // a whole file) can go over them; larger ones are read and packed in
+  // pieces, straight into a sink that can seek, in bounded memory.
+  uint64_t whole_file_bytes = uint64_t{16} << 20;
 };
 
 // What the archive records about a file or folder besides its data.
