@@ -29,22 +29,32 @@
 namespace jaxpack {
 namespace {
 
-// A file's data, counted into the progress line as the writer reads it.
+// A file's data, counted into the progress line as the writer reads it;
+// bytes read again (a file stored after packing did not pay) count once.
 class CountedSource : public DataSource {
  public:
   CountedSource(DataSource& inner, Progress& progress) : inner_(inner), progress_(progress) {}
-  bool rewind() override { return inner_.rewind(); }
+  bool rewind() override {
+    position_ = 0;
+    return inner_.rewind();
+  }
   uint64_t expected_size() const override { return inner_.expected_size(); }
   bool changed() const override { return inner_.changed(); }
   bool read(uint8_t* buffer, size_t capacity, size_t& got) override {
     const bool ok = inner_.read(buffer, capacity, got);
-    progress_.advance(got);
+    position_ += got;
+    if (position_ > counted_) {
+      progress_.advance(position_ - counted_);
+      counted_ = position_;
+    }
     return ok;
   }
 
  private:
   DataSource& inner_;
   Progress& progress_;
+  uint64_t position_ = 0;
+  uint64_t counted_ = 0;
 };
 
 // One block of the archive to be, in command-line order.
