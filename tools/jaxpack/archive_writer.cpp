@@ -327,6 +327,9 @@ bool ArchiveWriter::add_streamed_file(const EntryInfo& info, DataSource& data, u
       }
       if (last) break;
     }
+    // A packed stream of no bytes would be left out by the decoder, which
+    // skips empty files, and the packer's state would no longer be its.
+    if (pack && size == 0) return fail(name + " became empty while it was packed");
     if (!gave_up && (!pack || must_pack || area.written() < size)) {
       if (!area.finish()) return fail("cannot write the archive");
       if (!check_unchanged(info, data, size)) return false;
