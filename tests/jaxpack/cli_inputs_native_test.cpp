@@ -84,9 +84,9 @@ TEST_F(CliInputs, TheArchiveIsNoInputOfItself) {
     EXPECT_TRUE(stores("app/out.jax", "app\\readme.txt"));
   }
   // So are the old volumes of a set it replaces.
-  ASSERT_EQ(run("a -v8k app/set.jax app"), 0) << output_;
+  ASSERT_EQ(run("a -m0 -v4k app/set.jax app"), 0) << output_;
   ASSERT_TRUE(fs::exists(dir_ / "app/set.part2.jax"));
-  ASSERT_EQ(run("a -v8k app/set.jax app"), 0) << output_;
+  ASSERT_EQ(run("a -m0 -v4k app/set.jax app"), 0) << output_;
   EXPECT_FALSE(stores("app/set.part1.jax", "app\\set.part1.jax"));
   EXPECT_FALSE(stores("app/set.part1.jax", "app\\set.part2.jax"));
 }

@@ -75,9 +75,9 @@ TEST_F(Cli, TestReportsDamageAndMissingPasswords) {
       {"a -m3 -Tbaddatacrc out.jax app", "t out.jax", 3, "CRC failed"},
       {"a -ptopsecret out.jax app", "t -pwrong out.jax", 3, "CRC failed (wrong password?)"},
       {"a -ptopsecret out.jax app", "t out.jax", 1, "encrypted, no password given"},
-      {"a -hptopsecret out.jax app", "t -pwrong out.jax", 3, "CRC failed in the encrypted headers"},
+      {"a -m0 -hptopsecret out.jax app", "t -pwrong out.jax", 3, "CRC failed in the encrypted headers"},
       {"a -hptopsecret out.jax app", "t out.jax", 2, "give the password with -p"},
-      {"a -hptopsecret out.jax app", "l -pwrong out.jax", 3, "wrong password"},
+      {"a -m0 -hptopsecret out.jax app", "l -pwrong out.jax", 3, "wrong password"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.add) + " / " + c.test);

@@ -129,7 +129,7 @@ TEST_P(EncryptionRoundTrip, DataDecryptsToTheFilesWithTheirCrc) {
   write("in/empty", "");
   write("in/short.txt", "sixteen bytes!!\n");
   write("note.txt", "Title=secret installer\n");
-  ASSERT_EQ(run(std::string("a ") + c.switches + " -znote.txt out.jax in", "JAXPACK_PASSWORD='" + kPassword + "' "), 0)
+  ASSERT_EQ(run(std::string("a -m0 ") + c.switches + " -znote.txt out.jax in", "JAXPACK_PASSWORD='" + kPassword + "' "), 0)
       << output_;
 
   const std::vector<uint8_t> bytes = read("out.jax");

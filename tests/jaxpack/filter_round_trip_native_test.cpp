@@ -252,7 +252,7 @@ TEST_F(FilterCli, EveryFilterSwitch) {
 TEST_F(FilterCli, BadFilterSwitches) {
   write("x", "x");
   for (const char* bad : {"-m3 -mfdelta", "-m3 -mfdelta:0", "-m3 -mfrgb:10", "-m3 -mfrgb:9:3", "-m3 -mfwhat",
-                          "-mfe8", "-m3 -mfnone -mfe8", "-m3 -mfdelta:x"}) {
+                          "-m0 -mfe8", "-m3 -mfnone -mfe8", "-m3 -mfdelta:x"}) {
     EXPECT_EQ(run(std::string("a ") + bad + " out.jax x"), 2) << bad;
     EXPECT_TRUE(printed("jaxpack:")) << bad;
   }

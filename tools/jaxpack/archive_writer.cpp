@@ -11,7 +11,43 @@
 
 namespace jaxpack {
 namespace {
-constexpr size_t kCopyBuffer = 1 << 16;
+constexpr size_t kStreamPiece = size_t{1} << 20;
+// From this many bytes read, a packed stream longer than them is given up.
+constexpr uint64_t kGiveUpCheck = 2 * kStreamPiece;
+// A file this large gets the 64-bit size fields from the start.
+constexpr uint64_t kLargeSizesFrom = 0xF0000000u;
+
+// One block's data area as it comes, encrypted in whole AES blocks when
+// there is an encryption (which has begun the block's data).
+class DataAreaWriter {
+ public:
+  DataAreaWriter(ByteSink& sink, BlockEncryption* encryption) : sink_(sink), encryption_(encryption) {}
+  bool write(const uint8_t* data, size_t size) {
+    written_ += size;
+    if (!encryption_) return sink_.write(data, size);
+    pending_.insert(pending_.end(), data, data + size);
+    const size_t whole = pending_.size() & ~size_t{15};
+    if (whole == 0) return true;
+    encryption_->encrypt_data(pending_.data(), whole);
+    const bool ok = sink_.write(pending_.data(), whole);
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(whole));
+    return ok;
+  }
+  // Pads the last AES block.
+  bool finish() {
+    if (!encryption_ || pending_.empty()) return true;
+    pending_.resize(16, 0);
+    encryption_->encrypt_data(pending_.data(), pending_.size());
+    return sink_.write(pending_.data(), pending_.size());
+  }
+  uint64_t written() const { return written_; }
+
+ private:
+  ByteSink& sink_;
+  BlockEncryption* encryption_;
+  std::vector<uint8_t> pending_;
+  uint64_t written_ = 0;
+};
 
 void apply_entry(const EntryInfo& info, DataBlockFields& fields) {
   fields.attributes = info.attributes;
@@ -143,132 +179,188 @@ bool ArchiveWriter::add_folder(const EntryInfo& info) {
   return put_header(write_data_block(fields));
 }
 
-bool ArchiveWriter::pack_file(const EntryInfo& info, DataSource& data, uint64_t size,
-                              std::vector<uint8_t>& packed, bool& use_packed) {
-  use_packed = false;
-  // Empty files never reach the decoder, so they must not touch the
-  // packer's state either.
-  if (!options_.packer || size == 0) return true;
-  if (size > SIZE_MAX / 2) return fail("file too large to pack: " + to_utf8(info.name));
-  std::vector<uint8_t> plain(static_cast<size_t>(size));
-  if (!data.rewind()) return fail("cannot read " + to_utf8(info.name));
-  size_t filled = 0, got = 0;
-  while (filled < plain.size()) {
-    if (!data.read(plain.data() + filled, plain.size() - filled, got)) return fail("cannot read " + to_utf8(info.name));
-    if (got == 0) return fail("file shrank while being packed: " + to_utf8(info.name));
-    filled += got;
-  }
-  const bool continue_solid = options_.solid && packer_live_;
-  packed = options_.packer->pack(plain.data(), plain.size(), continue_solid);
-  // Within a solid run the next file may copy from this one's bytes, which
-  // the decoder only has when it unpacked them: once packing has begun every
-  // later file stays packed, even the few that grow.
-  use_packed = continue_solid || packed.size() < size;
-  packer_live_ = use_packed;
-  return true;
-}
-
-bool ArchiveWriter::add_file(const EntryInfo& info, DataSource& data) {
-  if (!check_name(info)) return false;
-  std::vector<uint8_t> buffer(kCopyBuffer);
-  uint32_t crc = 0xFFFFFFFF;
-  uint64_t size = 0;
-  size_t got = 0;
-  if (!data.rewind()) return fail("cannot read " + to_utf8(info.name));
-  do {
-    if (!data.read(buffer.data(), buffer.size(), got)) return fail("cannot read " + to_utf8(info.name));
-    crc = crc32_update(crc, buffer.data(), static_cast<uint32_t>(got));
-    size += got;
-  } while (got > 0);
-
-  std::vector<uint8_t> packed;
-  bool use_packed = false;
-  if (!pack_file(info, data, size, packed, use_packed)) return false;
-
+DataBlockFields ArchiveWriter::file_fields(const EntryInfo& info) const {
   DataBlockFields fields;
   fields.flags = kBlockHasData | info.extra_flags;
   if (options_.solid && files_written_) fields.flags |= kFileSolid;
-  fields.packed_size = fields.unpacked_size = size;
-  if (use_packed) {
-    fields.method = options_.packer->method();
-    fields.unpack_version = options_.packed_unpack_version;
-    fields.packed_size = packed.size();
-  }
   fields.force_large_sizes = info.force_large_sizes;
   fields.host_system = options_.host_system;
-  fields.data_crc = info.damage_data_crc ? ~crc ^ 1 : ~crc;
   if (info.raw_name) {
     fields.name.bytes = *info.raw_name;
   } else {
     fields.name = encode_name_field(info.name, options_.name_form);
   }
   apply_entry(info, fields);
+  return fields;
+}
+
+void ArchiveWriter::set_method(DataBlockFields& fields, bool packed) const {
+  fields.method = packed ? options_.packer->method() : kMethodStored;
+  fields.unpack_version = packed ? options_.packed_unpack_version : DataBlockFields{}.unpack_version;
+}
+
+bool ArchiveWriter::begin_encryption(const EntryInfo& info, DataBlockFields& fields) {
+  if (!encrypts_data()) return true;
+  // The CRC stays that of the plain bytes: the reader checks what it
+  // unpacks, and the padding is cut off by the unpacked size.
+  fields.flags |= kFileEncrypted;
+  fields.unpack_version = options_.encryption->stored_unpack_version();
+  fields.salt.emplace();
+  return options_.encryption->begin_data(fields.unpack_version, *fields.salt) ||
+         fail("cannot encrypt " + to_utf8(info.name));
+}
+
+bool ArchiveWriter::read_piece(const EntryInfo& info, DataSource& data, uint8_t* buffer, size_t want,
+                               size_t& filled) {
+  filled = 0;
+  size_t got = 0;
+  do {
+    if (!data.read(buffer + filled, want - filled, got)) return fail("cannot read " + to_utf8(info.name));
+    filled += got;
+  } while (got > 0 && filled < want);
+  return true;
+}
+
+bool ArchiveWriter::check_unchanged(const EntryInfo& info, DataSource& data, uint64_t read) {
+  // The archive holds the bytes read, whatever came after; the caller
+  // learns that they may not be the file as it is now.
+  uint8_t extra = 0;
+  size_t got = 0;
+  if (!data.read(&extra, 1, got)) return fail("cannot read " + to_utf8(info.name));
+  last_file_changed_ = got > 0 || read != data.expected_size() || data.changed();
+  return true;
+}
+
+bool ArchiveWriter::add_file(const EntryInfo& info, DataSource& data) {
+  if (!check_name(info)) return false;
+  last_file_changed_ = false;
+  if (!data.rewind()) return fail("cannot read " + to_utf8(info.name));
+  const uint64_t expected = data.expected_size();
+  // Volumes take a block's data at once; anything else streams large
+  // files, which the filters (they need the whole file) then skip.
+  if (!options_.volumes && sink_.seekable() && expected > options_.whole_file_bytes) {
+    return add_streamed_file(info, data, expected);
+  }
+  if (expected > SIZE_MAX / 2) return fail("file too large to hold: " + to_utf8(info.name));
+  std::vector<uint8_t> plain(static_cast<size_t>(expected));
+  size_t size = 0;
+  if (!read_piece(info, data, plain.data(), plain.size(), size)) return false;
+  plain.resize(size);
+  if (!check_unchanged(info, data, size)) return false;
+  const uint32_t crc = ~crc32_update(0xFFFFFFFF, plain.data(), static_cast<uint32_t>(plain.size()));
+
+  // Empty files never reach the decoder, so they must not touch the
+  // packer's state either. Within a solid run the next file may copy from
+  // this one's bytes, which the decoder only has when it unpacked them:
+  // the run is packed as a whole, even the files that grow alone (a tiny
+  // file always does), and its later files can then copy from them.
+  std::vector<uint8_t> packed;
+  bool use_packed = false;
+  if (options_.packer && size > 0) {
+    packed = options_.packer->pack(plain.data(), plain.size(), options_.solid && packer_live_);
+    use_packed = options_.solid || packed.size() < size;
+    packer_live_ = use_packed;
+  }
+  DataBlockFields fields = file_fields(info);
+  set_method(fields, use_packed);
+  fields.unpacked_size = size;
+  fields.packed_size = use_packed ? packed.size() : size;
+  fields.data_crc = info.damage_data_crc ? crc ^ 1 : crc;
+  if (!begin_encryption(info, fields)) return false;
   const bool encrypt = encrypts_data();
-  if (encrypt) {
-    // The CRC stays that of the plain bytes: the reader checks what it
-    // unpacks, and the padding is cut off by the unpacked size.
-    fields.flags |= kFileEncrypted;
-    fields.unpack_version = options_.encryption->stored_unpack_version();
-    fields.packed_size = encrypted_size(fields.packed_size);
-    fields.salt.emplace();
-    if (!options_.encryption->begin_data(fields.unpack_version, *fields.salt)) {
-      return fail("cannot encrypt " + to_utf8(info.name));
-    }
-  }
-  if (options_.volumes) {
-    if (!use_packed && !read_exactly(info, data, size, packed)) return false;
-    files_written_ = true;
-    return put_to_volumes(fields, std::move(packed), encrypt, info.damage_header_crc);
-  }
+  if (encrypt) fields.packed_size = encrypted_size(fields.packed_size);
+  std::vector<uint8_t>& stored = use_packed ? packed : plain;
+  files_written_ = true;
+  if (options_.volumes) return put_to_volumes(fields, std::move(stored), encrypt, info.damage_header_crc);
   std::vector<uint8_t> header = write_data_block(fields);
   if (info.damage_header_crc) header[0] ^= 0x01;
-  if (!put_header(header)) return false;
-  files_written_ = true;
-  if (use_packed) return put_data(packed, encrypt);
+  return put_header(header) && put_data(stored, encrypt);
+}
 
-  // Copy exactly the bytes the header announced; a file that changed size
-  // in between would otherwise shift every block after it. The buffer is
-  // filled completely before it is written, so that only the last piece
-  // needs padding to whole AES blocks.
-  if (!data.rewind()) return fail("cannot read " + to_utf8(info.name));
-  uint64_t left = size;
-  while (left > 0) {
-    const size_t want = left < buffer.size() ? static_cast<size_t>(left) : buffer.size();
-    size_t filled = 0;
-    while (filled < want) {
-      if (!data.read(buffer.data() + filled, want - filled, got)) return fail("cannot read " + to_utf8(info.name));
-      if (got == 0) return fail("file shrank while being stored: " + to_utf8(info.name));
-      filled += got;
+bool ArchiveWriter::add_streamed_file(const EntryInfo& info, DataSource& data, uint64_t expected) {
+  const std::string name = to_utf8(info.name);
+  DataBlockFields fields = file_fields(info);
+  // The sizes are known only at the end; the header written first must take
+  // as many bytes as the final one, and a packed stream of a file this
+  // large may pass 4 GB.
+  fields.force_large_sizes = fields.force_large_sizes || expected >= kLargeSizesFrom;
+  fields.unpacked_size = fields.packed_size = expected;
+  const uint64_t header_at = sink_.position();
+  // A solid run is packed as a whole (see add_file); a file on its own
+  // falls back to storing when packing does not pay.
+  bool pack = options_.packer != nullptr;
+  const bool must_pack = pack && options_.solid;
+  std::vector<uint8_t> piece(kStreamPiece);
+  std::vector<uint8_t> packed;
+  for (;;) {
+    set_method(fields, pack);
+    if (!begin_encryption(info, fields)) return false;
+    std::vector<uint8_t> header = write_data_block(fields);
+    if (info.damage_header_crc) header[0] ^= 0x01;
+    if (!put_header(header)) return false;
+    const uint64_t header_size = sink_.position() - header_at;
+    DataAreaWriter area(sink_, encrypts_data() ? options_.encryption : nullptr);
+    if (pack) options_.packer->begin_file(options_.solid && packer_live_);
+    uint32_t crc = 0xFFFFFFFF;
+    uint64_t size = 0;
+    bool gave_up = false;
+    for (;;) {
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), expected - size));
+      size_t got = 0;
+      if (want > 0 && !read_piece(info, data, piece.data(), want, got)) return false;
+      crc = crc32_update(crc, piece.data(), static_cast<uint32_t>(got));
+      size += got;
+      const bool last = got < want || size == expected;
+      bool written = true;
+      if (pack) {
+        packed.clear();
+        options_.packer->pack_part(piece.data(), got, last, packed);
+        written = area.write(packed.data(), packed.size());
+      } else {
+        written = area.write(piece.data(), got);
+      }
+      if (!written) return fail("cannot write the archive");
+      // Packing that clearly does not pay is given up early.
+      if (pack && !must_pack && size >= kGiveUpCheck && area.written() > size) {
+        gave_up = true;
+        break;
+      }
+      if (last) break;
     }
-    left -= filled;
-    size_t out = filled;
-    if (encrypt) {
-      out = static_cast<size_t>(encrypted_size(filled));
-      std::fill(buffer.begin() + filled, buffer.begin() + out, uint8_t{0});
-      options_.encryption->encrypt_data(buffer.data(), out);
+    // A packed stream of no bytes would be left out by the decoder, which
+    // skips empty files, and the packer's state would no longer be its.
+    if (pack && size == 0) return fail(name + " became empty while it was packed");
+    if (!gave_up && (!pack || must_pack || area.written() < size)) {
+      if (!area.finish()) return fail("cannot write the archive");
+      if (!check_unchanged(info, data, size)) return false;
+      packer_live_ = pack;
+      files_written_ = true;
+      fields.unpacked_size = size;
+      fields.packed_size = encrypts_data() ? encrypted_size(area.written()) : area.written();
+      fields.data_crc = info.damage_data_crc ? ~crc ^ 1 : ~crc;
+      return rewrite_header(header_at, header_size, fields, info.damage_header_crc);
     }
-    if (!sink_.write(buffer.data(), out)) return fail("cannot write the archive");
+    // Store the file after all: the packer's state is lost to the decoder.
+    pack = false;
+    packer_live_ = false;
+    if (!sink_.seek(header_at) || !data.rewind()) return fail("cannot store " + name + " after packing it");
   }
-  return true;
+}
+
+bool ArchiveWriter::rewrite_header(uint64_t at, uint64_t size, const DataBlockFields& fields, bool damage_crc) {
+  const uint64_t end = sink_.position();
+  std::vector<uint8_t> header = write_data_block(fields);
+  if (damage_crc) header[0] ^= 0x01;
+  if (!sink_.seek(at) || !put_header(header)) return fail("cannot write the archive");
+  if (sink_.position() != at + size) return fail("a header changed its size while being completed");
+  return sink_.seek(end) || fail("cannot write the archive");
 }
 
 bool ArchiveWriter::finish() {
   if (options_.volumes) return options_.volumes->finish() || fail(options_.volumes->error());
-  return put_header(write_end_block({}));
-}
-
-bool ArchiveWriter::read_exactly(const EntryInfo& info, DataSource& data, uint64_t size,
-                                 std::vector<uint8_t>& out) {
-  if (size > SIZE_MAX / 2) return fail("file too large for a volume set: " + to_utf8(info.name));
-  out.resize(static_cast<size_t>(size));
-  if (!data.rewind()) return fail("cannot read " + to_utf8(info.name));
-  size_t filled = 0, got = 0;
-  while (filled < out.size()) {
-    if (!data.read(out.data() + filled, out.size() - filled, got)) return fail("cannot read " + to_utf8(info.name));
-    if (got == 0) return fail("file shrank while being stored: " + to_utf8(info.name));
-    filled += got;
-  }
-  return true;
+  // A file stored after packing it shorter than before left bytes behind
+  // when it was the last.
+  return put_header(write_end_block({})) && (sink_.truncate() || fail("cannot write the archive"));
 }
 
 }  // namespace jaxpack

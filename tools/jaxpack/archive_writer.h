@@ -43,8 +43,14 @@ class DataPacker {
   // The file header's method byte, 0x31 to 0x35.
   virtual uint8_t method() const = 0;
   // The packed stream of one file. continue_solid: the file is unpacked with
-  // the state the previous pack() left (the solid flag); false starts afresh.
+  // the state the previous file left (the solid flag); false starts afresh.
   virtual std::vector<uint8_t> pack(const uint8_t* data, size_t size, bool continue_solid) = 0;
+  // The same stream in pieces, for files too large to hold: begin_file,
+  // then the bytes in order, each piece appending its packed bytes to out;
+  // the piece with last = true (possibly empty) ends the file. Filters,
+  // which need a whole file, are left out.
+  virtual void begin_file(bool continue_solid) = 0;
+  virtual void pack_part(const uint8_t* data, size_t size, bool last, std::vector<uint8_t>& out) = 0;
 };
 
 // Encrypted data occupies whole AES blocks.
@@ -64,6 +70,10 @@ struct ArchiveOptions {
   // Not owned; set: the archive goes out as a set of volumes through it,
   // not into the writer's sink.
   VolumeWriter* volumes = nullptr;
+  // Files up to this size are read whole, so that the filters (which need
+  // a whole file) can go over them; larger ones are read and packed in
+  // pieces, straight into a sink that can seek, in bounded memory.
+  uint64_t whole_file_bytes = uint64_t{16} << 20;
 };
 
 // What the archive records about a file or folder besides its data.
@@ -108,6 +118,10 @@ class ArchiveWriter {
   bool finish();
 
   const std::string& error() const { return error_; }
+  // The file added last was not the same at the end of reading as when it
+  // was opened (it grew, shrank or got a new time): the archive holds the
+  // bytes read, with their CRC, but they may not be the file as it is.
+  bool last_file_changed() const { return last_file_changed_; }
 
  private:
   bool fail(std::string message);
@@ -119,22 +133,30 @@ class ArchiveWriter {
   bool encrypts_data() const { return options_.encryption && options_.encryption->encrypts_data(); }
   bool encrypts_headers() const { return options_.encryption && options_.encryption->encrypts_headers(); }
   bool check_name(const EntryInfo& info);
-  // Packs a file when a packer is set and packing pays (or must continue a
-  // solid run); false with packed empty means store it.
-  bool pack_file(const EntryInfo& info, DataSource& data, uint64_t size, std::vector<uint8_t>& packed,
-                 bool& use_packed);
+  // The header fields every file gets, sizes and CRC aside.
+  DataBlockFields file_fields(const EntryInfo& info) const;
+  void set_method(DataBlockFields& fields, bool packed) const;
+  // Encrypting: the flag, the salt, and the key for the block's data.
+  bool begin_encryption(const EntryInfo& info, DataBlockFields& fields);
+  // Reads until want bytes are in buffer or the data ends.
+  bool read_piece(const EntryInfo& info, DataSource& data, uint8_t* buffer, size_t want, size_t& filled);
+  // After the bytes stored: whether more followed or the file changed.
+  bool check_unchanged(const EntryInfo& info, DataSource& data, uint64_t read);
+  // A file read and packed in pieces straight into the sink; its header
+  // is written first and completed when the sizes and the CRC are known.
+  bool add_streamed_file(const EntryInfo& info, DataSource& data, uint64_t expected);
+  bool rewrite_header(uint64_t at, uint64_t size, const DataBlockFields& fields, bool damage_crc);
   // Volumes: a block's data goes to the volume writer all at once, as
   // stored (encrypted when encrypt), to be cut into parts unless whole.
   bool put_to_volumes(const DataBlockFields& fields, std::vector<uint8_t> data, bool encrypt,
                       bool damage_header_crc = false, bool whole = false);
-  // The size bytes of data into out, for a stored file bound for volumes.
-  bool read_exactly(const EntryInfo& info, DataSource& data, uint64_t size, std::vector<uint8_t>& out);
 
   ByteSink& sink_;
   ArchiveOptions options_;
   bool files_written_ = false;
   // The packer's state is the decoder's: the last packed file was kept.
   bool packer_live_ = false;
+  bool last_file_changed_ = false;
   std::string error_;
 };
 

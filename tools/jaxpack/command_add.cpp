@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -32,21 +33,32 @@
 namespace jaxpack {
 namespace {
 
-// A file's data, counted into the progress line as the writer reads it (it
-// reads every file twice: for the CRC, then to copy).
+// A file's data, counted into the progress line as the writer reads it;
+// bytes read again (a file stored after packing did not pay) count once.
 class CountedSource : public DataSource {
  public:
   CountedSource(DataSource& inner, Progress& progress) : inner_(inner), progress_(progress) {}
-  bool rewind() override { return inner_.rewind(); }
+  bool rewind() override {
+    position_ = 0;
+    return inner_.rewind();
+  }
+  uint64_t expected_size() const override { return inner_.expected_size(); }
+  bool changed() const override { return inner_.changed(); }
   bool read(uint8_t* buffer, size_t capacity, size_t& got) override {
     const bool ok = inner_.read(buffer, capacity, got);
-    progress_.advance(got);
+    position_ += got;
+    if (position_ > counted_) {
+      progress_.advance(position_ - counted_);
+      counted_ = position_;
+    }
     return ok;
   }
 
  private:
   DataSource& inner_;
   Progress& progress_;
+  uint64_t position_ = 0;
+  uint64_t counted_ = 0;
 };
 
 // One block of the archive to be, in command-line order.
@@ -244,14 +256,14 @@ int run_add(const CommandLine& command) {
     if (!problem.empty()) return input_error(problem);
   }
 
+  const auto started = std::chrono::steady_clock::now();
   uint64_t total = 0;
   for (const PlannedBlock& block : plan) {
-    // The writer reads each file twice (size and CRC, then the copy), and
-    // once more to pack it.
-    const uint64_t passes = level > 0 ? 3 : 2;
-    if (!block.entry.is_folder && !block.entry.path.empty()) total += passes * file_size_or_zero(block.entry.path);
+    if (!block.entry.is_folder && !block.entry.path.empty()) total += file_size_or_zero(block.entry.path);
   }
   Progress progress("jaxpack: " + command.archive, total);
+  uint64_t files = 0, input_bytes = 0, output_bytes = 0;
+  bool changed = false;
 
   // A volume set: the writer hands every block to the volume writer, which
   // puts the installer's module in front of the first volume itself.
@@ -318,6 +330,14 @@ int run_add(const CommandLine& command) {
     first_entry = false;
     CountedSource counted(data, progress);
     ok = writer.add_file(info, counted);
+    files++;
+    input_bytes += data.expected_size();
+    if (ok && writer.last_file_changed()) {
+      progress.finish();
+      std::fprintf(stderr, "jaxpack: warning: %s changed while it was packed; the archive holds it as it was read\n",
+                   entry.path.c_str());
+      changed = true;
+    }
   }
   if (command.test_zero_tail_end) {
     ok = ok && write_zero_tail_end(sink, *encryption);
@@ -325,6 +345,7 @@ int run_add(const CommandLine& command) {
     ok = ok && writer.finish();
   }
   std::string output_error;
+  if (!volumes) output_bytes = sink.position();
   if (ok && !volumes) ok = output.close(output_error) && output.commit(output_error);
   progress.finish();
   if (!ok) {
@@ -348,9 +369,13 @@ int run_add(const CommandLine& command) {
   if (volumes) {
     std::printf("jaxpack: %zu volumes, %s to %s\n", volumes->names().size(), volumes->names().front().c_str(),
                 volumes->names().back().c_str());
+    for (const std::string& name : volumes->names()) output_bytes += file_size_or_zero(name);
   }
-  // Files were left out: the archive holds the rest, and the caller hears of it.
-  return refused ? kExitMinor : kExitOk;
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
+  std::printf("jaxpack: %s\n", summary_text(first_file, files, input_bytes, output_bytes, seconds.count()).c_str());
+  // Files were left out or changed while they were read: the archive holds
+  // what it could, and the caller hears of it.
+  return refused || changed ? kExitMinor : kExitOk;
 }
 
 }  // namespace jaxpack

@@ -34,9 +34,11 @@ const char kUsageText[] =
     "  --version  jaxpack's version\n"
     "\n"
     "switches of a:\n"
-    "  -m0          store the files (the default)\n"
-    "  -m1 .. -m5   pack the files: -m1 fastest .. -m5 smallest; -m5 packs text\n"
-    "               with PPM where a sample of it packs smaller that way\n"
+    "  -m0          store the files\n"
+    "  -m1 .. -m5   pack the files: -m1 fastest .. -m5 smallest (the default is\n"
+    "               -m3); -m5 packs text with PPM where a sample of it packs\n"
+    "               smaller that way. Files over 16 MiB are packed as they are\n"
+    "               read, in little memory, without filters\n"
     "  -mc[order][:MB]  pack everything with PPM (best for text; unpacks slower).\n"
     "               order 2 to 16, or 19 to 64 in steps of 3 (default 10); model\n"
     "               memory 1 to 256 MB (default 32): the installer needs as much\n"
@@ -56,7 +58,9 @@ const char kUsageText[] =
     "                                  (0, the default, 1 or 2)\n"
     "                 upcase           capital letters escaped (text)\n"
     "                 none             no filter, not even for x86 programs\n"
-    "  -s           solid archive\n"
+    "  -s           solid archive: the files are packed as one stream, so that\n"
+    "               each can copy from those before it (the default with -sfx)\n"
+    "  -s-          not solid: each file packed on its own\n"
     "  -z<file>     archive comment (the installer's text and script) from <file>\n"
     "  -cu          store the comment as UTF-16 (the file is read as UTF-8)\n"
     "  -sfx         make an installer with the module that comes with jaxpack: for\n"
@@ -261,8 +265,9 @@ int parse_test_switch(const std::string& arg, CommandLine& command) {
 
 int parse_add_switch(const std::string& arg, CommandLine& command) {
   if (starts_with(arg, "-m")) return parse_method_switch(arg, command);
-  if (arg == "-s") {
-    command.options.solid = true;
+  if (arg == "-s" || arg == "-s-") {
+    command.options.solid = arg == "-s";
+    command.solid_given = true;
   } else if (arg == "-cu") {
     command.comment_utf16 = true;
   } else if (arg == "-nolinks") {
@@ -403,6 +408,8 @@ int parse_command_line(int argc, char** argv, CommandLine& command) {
   if (adding) {
     if (command.items.empty()) return usage_error("nothing to store");
     if (command.comment_utf16 && command.comment_file.empty()) return usage_error("-cu needs -z<file>");
+    // An installer is unpacked whole: solid packs it smaller.
+    if (!command.solid_given && command.module != ModuleChoice::none) command.options.solid = true;
     if (command.filters_given && command.method_level == 0) return usage_error("-mf needs -m1 .. -m5");
     if (!command.filters.executables && !command.filters.chain.empty()) {
       return usage_error("-mfnone cannot go with other filters");

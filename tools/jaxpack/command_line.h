@@ -43,7 +43,8 @@ struct CommandLine {
   std::vector<std::string> operands;  // "sfx": archive and output; "x": the destination
 
   // Compression: 0 stores; 1..5 are the compression levels.
-  int method_level = 0;
+  int method_level = 3;
+  bool solid_given = false;  // -s or -s-
   // -mc: PPM blocks for all data (forced), or none (-mc-); unset, -m5
   // chooses per part of a file.
   std::optional<bool> ppm_forced;

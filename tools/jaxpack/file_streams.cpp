@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#ifndef _WIN32
+#include <sys/types.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
 #endif
 
 #include <cerrno>
@@ -18,7 +20,13 @@ std::string system_error_text(const std::string& path, int error_number) {
 #ifdef _WIN32
 // Windows builds of the writer serve tests only; they read plain files.
 FileSource::FileSource(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {
-  if (!file_) open_error_ = system_error_text(path, errno);
+  if (!file_) {
+    open_error_ = system_error_text(path, errno);
+  } else if (!stamp(opened_)) {
+    open_error_ = system_error_text(path, errno);
+    std::fclose(file_);
+    file_ = nullptr;
+  }
 }
 #else
 FileSource::FileSource(const std::string& path) {
@@ -38,12 +46,33 @@ FileSource::FileSource(const std::string& path) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     file_ = ::fdopen(fd, "rb");
-    if (file_) return;
+    if (file_) {
+      stamp(opened_);  // fstat worked on this descriptor a moment ago
+      return;
+    }
     open_error_ = system_error_text(path, errno);
   }
   ::close(fd);
 }
 #endif
+
+bool FileSource::stamp(Stamp& out) const {
+  struct stat info {};
+  if (fstat(fileno(file_), &info) != 0) return false;
+  out.size = static_cast<uint64_t>(info.st_size);
+#if defined(_WIN32)
+  out.seconds = static_cast<long long>(info.st_mtime);
+#else
+  out.seconds = static_cast<long long>(info.st_mtim.tv_sec);
+  out.nanoseconds = static_cast<long>(info.st_mtim.tv_nsec);
+#endif
+  return true;
+}
+
+bool FileSource::changed() const {
+  Stamp now;
+  return !file_ || !stamp(now) || !(now == opened_);
+}
 
 FileSource::~FileSource() {
   if (file_) std::fclose(file_);
@@ -61,6 +90,22 @@ FileSink::~FileSink() { close(); }
 bool FileSink::write(const uint8_t* data, size_t size) {
   if (size == 0) return file_ != nullptr;  // data may be null then
   return file_ && std::fwrite(data, 1, size, file_) == size;
+}
+
+uint64_t FileSink::position() const {
+  const off_t at = file_ ? ftello(file_) : -1;
+  return at < 0 ? 0 : static_cast<uint64_t>(at);
+}
+
+bool FileSink::seek(uint64_t at) { return file_ && fseeko(file_, static_cast<off_t>(at), SEEK_SET) == 0; }
+
+bool FileSink::truncate() {
+  if (!file_ || std::fflush(file_) != 0) return false;
+#if defined(_WIN32)
+  return _chsize_s(_fileno(file_), static_cast<long long>(position())) == 0;
+#else
+  return ftruncate(fileno(file_), static_cast<off_t>(position())) == 0;
+#endif
 }
 
 bool FileSink::close() {

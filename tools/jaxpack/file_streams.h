@@ -21,6 +21,9 @@ class FileSource : public DataSource {
   const std::string& open_error() const { return open_error_; }
   bool rewind() override;
   bool read(uint8_t* buffer, size_t capacity, size_t& got) override;
+  // Size and modification time as they were when the file was opened.
+  uint64_t expected_size() const override { return opened_.size; }
+  bool changed() const override;
   // Hands the open file to the caller, who closes it.
   std::FILE* release() {
     std::FILE* file = file_;
@@ -29,8 +32,17 @@ class FileSource : public DataSource {
   }
 
  private:
+  struct Stamp {
+    uint64_t size = 0;
+    long long seconds = 0;
+    long nanoseconds = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  bool stamp(Stamp& out) const;
+
   std::FILE* file_ = nullptr;
   std::string open_error_;
+  Stamp opened_;
 };
 
 // The output file. Closing reports whether everything reached the disk.
@@ -45,6 +57,10 @@ class FileSink : public ByteSink {
 
   bool is_open() const { return file_ != nullptr; }
   bool write(const uint8_t* data, size_t size) override;
+  bool seekable() const override { return file_ != nullptr; }
+  uint64_t position() const override;
+  bool seek(uint64_t at) override;
+  bool truncate() override;
   bool close();
 
  private:

@@ -8,7 +8,8 @@ set(JAXPACK_WRITER_SOURCES
   ${CMAKE_SOURCE_DIR}/tools/jaxpack/unicode_name_packer.cpp
   ${CMAKE_SOURCE_DIR}/tools/jaxpack/volume_writer.cpp
   ${CMAKE_SOURCE_DIR}/tools/jaxpack/pending_file.cpp
-  ${CMAKE_SOURCE_DIR}/tools/jaxpack/file_streams.cpp)
+  ${CMAKE_SOURCE_DIR}/tools/jaxpack/file_streams.cpp
+  ${CMAKE_SOURCE_DIR}/tools/jaxpack/progress.cpp)
 set(JAXPACK_LZ_SOURCES
   ${CMAKE_SOURCE_DIR}/tools/jaxpack/filter_programs.cpp
   ${CMAKE_SOURCE_DIR}/tools/jaxpack/filter_records.cpp

@@ -22,6 +22,12 @@ class LzBitWriter {
     if (pending_ > 0) put(0, 8 - pending_);
   }
   uint64_t bit_count() const { return out_.size() * 8ull + static_cast<uint64_t>(pending_); }
+  // The whole bytes so far; the bits of a partial byte stay for later.
+  std::vector<uint8_t> take_whole_bytes() {
+    std::vector<uint8_t> result;
+    result.swap(out_);
+    return result;
+  }
   // The stream so far with its last partial byte padded with zeros.
   std::vector<uint8_t> take() {
     align();

@@ -69,22 +69,18 @@ class LzEncoderState {
       slide();
       buf_.insert(buf_.end(), data + done, data + done + take);
       done += take;
-      const uint32_t total = static_cast<uint32_t>(buf_.size());
       // Until the part's last chunk, leave a full match length of lookahead
-      // unparsed so matches are not cut at chunk edges.
-      const uint32_t end_pos = done == size ? total : (total > kMaxMatch ? total - kMaxMatch : 0);
-      if (end_pos > pos_) {
-        const size_t first = tokens_.size();
-        pos_ = parser_.parse(buf_.data(), total, pos_, end_pos, tokens_);
-        splice_filter_records(first);
-      }
-      while (tokens_.size() >= block_limit_) {
-        std::vector<LzToken> rest(tokens_.begin() + block_limit_, tokens_.end());
-        tokens_.resize(block_limit_);
-        write_block(LzPartEnd::none);
-        tokens_ = std::move(rest);
-      }
+      // unparsed so matches are not cut at chunk edges; a part that ends
+      // nothing keeps it for the bytes of the next call.
+      parse_buffer(done == size && end != LzPartEnd::none);
     }
+    if (end == LzPartEnd::none) {
+      // More of the stream follows: the tokens so far make a block, and a
+      // partial byte waits for the bits after it.
+      write_block(LzPartEnd::none);
+      return out_.take_whole_bytes();
+    }
+    parse_buffer(true);
     write_block(end);
     return out_.take();
   }
@@ -133,6 +129,24 @@ class LzEncoderState {
     }
     tokens_.resize(first);
     tokens_.insert(tokens_.end(), spliced.begin(), spliced.end());
+  }
+
+  // Parses the buffered bytes (all of them when to_end, else all but a
+  // match length) and writes the blocks that filled up.
+  void parse_buffer(bool to_end) {
+    const uint32_t total = static_cast<uint32_t>(buf_.size());
+    const uint32_t end_pos = to_end ? total : (total > kMaxMatch ? total - kMaxMatch : 0);
+    if (end_pos > pos_) {
+      const size_t first = tokens_.size();
+      pos_ = parser_.parse(buf_.data(), total, pos_, end_pos, tokens_);
+      splice_filter_records(first);
+    }
+    while (tokens_.size() >= block_limit_) {
+      std::vector<LzToken> rest(tokens_.begin() + block_limit_, tokens_.end());
+      tokens_.resize(block_limit_);
+      write_block(LzPartEnd::none);
+      tokens_ = std::move(rest);
+    }
   }
 
   // Keeps the buffer within a few windows: drops whole windows of history

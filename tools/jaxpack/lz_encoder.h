@@ -53,7 +53,9 @@ class LzEncoder {
   // ends with `end`: the end-of-file code, or (switch_kind) the end-of-block
   // code that makes the decoder read a byte-aligned block header next; a
   // switch with no bytes writes that code only when the decoder is in an LZ
-  // block. skip takes bytes another block kind codes: they are window
+  // block. With end = none more of the LZ part follows in the next call:
+  // the stream is returned up to its last whole byte, and the rest comes
+  // with the next call (which must end the part before a skip). skip takes bytes another block kind codes: they are window
   // history for later matches, and the decoder has no LZ tables after them.
   void begin_file(bool solid_continue);
   std::vector<uint8_t> encode_part(const uint8_t* data, size_t size, LzPartEnd end);

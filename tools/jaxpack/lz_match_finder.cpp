@@ -14,8 +14,10 @@ LzMatchFinder::LzMatchFinder(int hash_bits, uint32_t window_size, uint32_t max_d
       last2_(65536, -1) {}
 
 void LzMatchFinder::reset() {
+  // The chains need no clearing (16 MiB, a cost every small file would pay
+  // when packed on its own): a walk starts at a head entered after the
+  // reset, and insert() writes a position's link before any walk reaches it.
   std::fill(head_.begin(), head_.end(), -1);
-  std::fill(chain_.begin(), chain_.end(), -1);
   std::fill(last3_.begin(), last3_.end(), -1);
   std::fill(last2_.begin(), last2_.end(), -1);
 }

@@ -18,6 +18,11 @@ class LzPacker : public DataPacker {
     if (filtered.blocks.empty()) return encoder_.encode(data, size, continue_solid);
     return encoder_.encode(filtered.bytes.data(), filtered.bytes.size(), continue_solid, filtered.blocks);
   }
+  void begin_file(bool continue_solid) override { encoder_.begin_file(continue_solid); }
+  void pack_part(const uint8_t* data, size_t size, bool last, std::vector<uint8_t>& out) override {
+    const std::vector<uint8_t> bytes = encoder_.encode_part(data, size, last ? LzPartEnd::end_of_file : LzPartEnd::none);
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  }
 
  private:
   int level_;

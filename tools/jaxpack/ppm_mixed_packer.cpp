@@ -36,48 +36,57 @@ bool MixedPacker::part_is_ppm(size_t index, const uint8_t* data, size_t size) {
 }
 
 std::vector<uint8_t> MixedPacker::pack(const uint8_t* data, size_t size, bool continue_solid) {
-  ppm_.begin_file(continue_solid);
   const FilteredFile filtered = apply_filters(options_.filters, data, size);
   if (!filtered.blocks.empty()) {
     // Filtered data (programs) is what LZ packs well, and the filter records
     // ride in LZ blocks.
+    ppm_.begin_file(continue_solid);
     kinds_.assign(1, false);
     previous_kind_ = 0;
     ppm_.skip(filtered.bytes.data(), filtered.bytes.size());
     return lz_.encode(filtered.bytes.data(), filtered.bytes.size(), continue_solid, filtered.blocks);
   }
-  lz_.begin_file(continue_solid);
-  const size_t part = std::max<size_t>(options_.part_bytes, 1);
-  std::vector<bool>& kinds = kinds_;
-  kinds.clear();
-  if (!continue_solid) previous_kind_ = -1;
-  for (size_t at = 0, i = 0; at < size || (size == 0 && i == 0); at += part, i++) {
-    kinds.push_back(part_is_ppm(i, data + at, std::min(part, size - at)));
-    previous_kind_ = kinds.back() ? 1 : 0;
-  }
   std::vector<uint8_t> out;
-  size_t at = 0;
-  for (size_t i = 0; i < kinds.size();) {
-    size_t j = i;
-    while (j < kinds.size() && kinds[j] == kinds[i]) j++;
-    const size_t end = std::min(size, j * part);
-    const bool last = j == kinds.size();
+  begin_file(continue_solid);
+  pack_part(data, size, true, out);
+  return out;
+}
+
+void MixedPacker::begin_file(bool continue_solid) {
+  ppm_.begin_file(continue_solid);
+  lz_.begin_file(continue_solid);
+  kinds_.clear();
+  if (!continue_solid) previous_kind_ = -1;
+}
+
+void MixedPacker::pack_part(const uint8_t* data, size_t size, bool last, std::vector<uint8_t>& out) {
+  const size_t part = std::max<size_t>(options_.part_bytes, 1);
+  if (size == 0 && last) {
+    // The bytes ran out early (or the file is empty): the end-of-file code
+    // goes in an LZ block.
+    const std::vector<uint8_t> bytes = lz_.encode_part(nullptr, 0, LzPartEnd::end_of_file);
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return;
+  }
+  for (size_t at = 0; at < size; at += part) {
+    const size_t n = std::min(part, size - at);
+    const bool ends_file = last && at + n == size;
+    const bool ppm = part_is_ppm(kinds_.size(), data + at, n);
+    kinds_.push_back(ppm);
+    previous_kind_ = ppm ? 1 : 0;
     std::vector<uint8_t> bytes;
-    if (kinds[i]) {
+    if (ppm) {
       // Leaving an LZ block takes its end-of-block code first; a file that
       // starts without LZ tables goes straight to the block header.
       bytes = lz_.encode_part(nullptr, 0, LzPartEnd::switch_kind);
-      ppm_.write_block(data + at, end - at, last, bytes);
-      lz_.skip(data + at, end - at);
+      ppm_.write_block(data + at, n, ends_file, bytes);
+      lz_.skip(data + at, n);
     } else {
-      bytes = lz_.encode_part(data + at, end - at, last ? LzPartEnd::end_of_file : LzPartEnd::switch_kind);
-      ppm_.skip(data + at, end - at);
+      bytes = lz_.encode_part(data + at, n, ends_file ? LzPartEnd::end_of_file : LzPartEnd::none);
+      ppm_.skip(data + at, n);
     }
     out.insert(out.end(), bytes.begin(), bytes.end());
-    at = end;
-    i = j;
   }
-  return out;
 }
 
 }  // namespace jaxpack

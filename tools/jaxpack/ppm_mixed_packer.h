@@ -36,6 +36,8 @@ class MixedPacker : public DataPacker {
   explicit MixedPacker(const MixedPackerOptions& options);
   uint8_t method() const override { return lz_method_byte(options_.level); }
   std::vector<uint8_t> pack(const uint8_t* data, size_t size, bool continue_solid) override;
+  void begin_file(bool continue_solid) override;
+  void pack_part(const uint8_t* data, size_t size, bool last, std::vector<uint8_t>& out) override;
   // The kind of each part of the file packed last, true for PPM.
   const std::vector<bool>& last_kinds() const { return kinds_; }
 

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace jaxpack {
 namespace {
@@ -10,6 +12,50 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 // Short runs finish before the first redraw and never show a line.
 constexpr auto kFirstDrawDelay = std::chrono::milliseconds(500);
 }  // namespace
+
+std::string byte_count_text(uint64_t bytes) {
+  static const char* const kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
+  char text[48];
+  if (bytes < 1024) {
+    std::snprintf(text, sizeof text, "%llu B", static_cast<unsigned long long>(bytes));
+    return text;
+  }
+  double value = static_cast<double>(bytes) / 1024.0;
+  size_t unit = 0;
+  while (value >= 1024.0 && unit + 1 < std::size(kUnits)) {
+    value /= 1024.0;
+    unit++;
+  }
+  std::snprintf(text, sizeof text, "%.1f %s", value, kUnits[unit]);
+  return text;
+}
+
+std::string progress_text(const std::string& label, uint64_t done, uint64_t total) {
+  char text[64];
+  if (total == 0) {
+    std::snprintf(text, sizeof text, "  %s", byte_count_text(done).c_str());
+    return label + text;
+  }
+  const uint64_t shown = done < total ? done : total;
+  // In floating point: done * 100 could overflow.
+  const unsigned percent = static_cast<unsigned>(static_cast<double>(shown) * 100.0 / static_cast<double>(total));
+  std::snprintf(text, sizeof text, " %3u%%  %s of %s", percent, byte_count_text(shown).c_str(),
+                byte_count_text(total).c_str());
+  return label + text;
+}
+
+std::string summary_text(const std::string& output, uint64_t files, uint64_t input_bytes, uint64_t output_bytes,
+                         double seconds) {
+  char text[160];
+  char ratio[32] = "";
+  if (input_bytes > 0) {
+    std::snprintf(ratio, sizeof ratio, " (%.1f %%)", static_cast<double>(output_bytes) * 100.0 / static_cast<double>(input_bytes));
+  }
+  std::snprintf(text, sizeof text, ": %llu file%s, %s in, %s out%s, %.2f s", static_cast<unsigned long long>(files),
+                files == 1 ? "" : "s", byte_count_text(input_bytes).c_str(), byte_count_text(output_bytes).c_str(),
+                ratio, seconds);
+  return output + text;
+}
 
 Progress::Progress(std::string label, uint64_t total)
     : label_(std::move(label)),
@@ -29,21 +75,18 @@ void Progress::advance(uint64_t bytes) {
 }
 
 void Progress::draw() {
-  const double mib = static_cast<double>(done_) / (1024.0 * 1024.0);
-  if (total_ > 0) {
-    const uint64_t shown = done_ < total_ ? done_ : total_;
-    const unsigned percent = static_cast<unsigned>(shown * 100 / total_);
-    std::fprintf(stderr, "\r%s %3u%%  %.1f MiB ", label_.c_str(), percent, mib);
-  } else {
-    std::fprintf(stderr, "\r%s  %.1f MiB ", label_.c_str(), mib);
-  }
+  const std::string text = progress_text(label_, done_, total_);
+  // Pads over a longer line drawn before.
+  std::fprintf(stderr, "\r%-*s", static_cast<int>(width_), text.c_str());
+  width_ = std::max(width_, text.size());
   std::fflush(stderr);
   drawn_ = true;
 }
 
 void Progress::finish() {
   if (!drawn_) return;
-  std::fprintf(stderr, "\r%*s\r", static_cast<int>(label_.size() + 24), "");
+  draw();
+  std::fputc('\n', stderr);
   std::fflush(stderr);
   drawn_ = false;
 }

@@ -1,11 +1,24 @@
 #pragma once
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace jaxpack {
 
-// One updating line on stderr ("label  42%  12.5 MiB") for long runs. It
+// A byte count for people: "812 B", "8.8 KiB", "12.5 MiB", "4.7 GiB".
+std::string byte_count_text(uint64_t bytes);
+
+// The progress line's text: "label  42%  12.5 of 30.0 MiB" (the count alone
+// when the total is not known; never past 100 %).
+std::string progress_text(const std::string& label, uint64_t done, uint64_t total);
+
+// The line that closes a run of "a": "out.jax: 3 files, 12.5 MiB in,
+// 4.1 MiB out (32.8 %), 1.25 s".
+std::string summary_text(const std::string& output, uint64_t files, uint64_t input_bytes, uint64_t output_bytes,
+                         double seconds);
+
+// One updating line on stderr (progress_text) for long runs. It
 // stays silent when stderr is not a terminal, so logs and pipes get no
 // carriage-return noise, and redraws at most ten times a second.
 class Progress {
@@ -16,7 +29,8 @@ class Progress {
   Progress& operator=(const Progress&) = delete;
 
   void advance(uint64_t bytes);
-  // Clears the line; messages written after it start on a clean line.
+  // Draws the last state (100 % when all was done) and ends the line, so
+  // messages written after it start on a clean line.
   void finish();
 
  private:
@@ -27,6 +41,7 @@ class Progress {
   uint64_t done_ = 0;
   bool active_;
   bool drawn_ = false;
+  size_t width_ = 0;
   std::chrono::steady_clock::time_point next_draw_;
 };
 
