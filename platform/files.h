@@ -70,6 +70,8 @@ bool set_file_times(FileHandle file, const uint64_t* creation, const uint64_t* a
 uint32_t get_attributes(const char* name, const char16_t* wide);
 bool set_attributes(const char* name, const char16_t* wide, uint32_t attributes);
 bool delete_file(const char* name, const char16_t* wide);
+// Renames (moves) a file or folder; fails, changing nothing, when to exists.
+bool move_file(const char* from, const char16_t* wide_from, const char* to, const char16_t* wide_to);
 
 enum class FolderResult { created = 0, failed = 1, parent_missing = 2 };
 FolderResult create_folder(const char* name, const char16_t* wide);

@@ -19,6 +19,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -542,6 +543,14 @@ bool system_time_to_filetime(const SystemTime& t, uint64_t* out) {
   uint64_t seconds = static_cast<uint64_t>(days_1601) * 86400 + t.hour * 3600u + t.minute * 60u + t.second;
   *out = seconds * kTicksPerSecond + t.milliseconds * 10000ull;
   return true;
+}
+
+bool move_file(const char* from, const char16_t* wide_from, const char* to, const char16_t* wide_to) {
+  char from_path[kPosixPathSize];
+  char to_path[kPosixPathSize];
+  if (!posix_name(from, wide_from, from_path) || !posix_name(to, wide_to, to_path)) return false;
+  // rename() would replace an existing target.
+  return renameat2(AT_FDCWD, from_path, AT_FDCWD, to_path, RENAME_NOREPLACE) == 0;
 }
 
 }  // namespace platform
