@@ -84,6 +84,8 @@ bool delete_file(const char* name, const char16_t* wide);
 // Moves the file from over to in one step, replacing whatever entry but a
 // folder has the name to (read-only or a link); a read-only source stays so.
 bool replace_file(const char* from, const char16_t* from_wide, const char* to, const char16_t* to_wide);
+// Renames (moves) a file or folder; fails, changing nothing, when to exists.
+bool move_file(const char* from, const char16_t* wide_from, const char* to, const char16_t* wide_to);
 
 enum class FolderResult { created = 0, failed = 1, parent_missing = 2 };
 FolderResult create_folder(const char* name, const char16_t* wide);

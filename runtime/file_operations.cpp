@@ -18,3 +18,7 @@ bool delete_file(const char* name, const char16_t* wide) { return platform::dele
 void full_path(const char* name, char* out) {
   if (!platform::full_path(name, out, platform::kPathSize)) copy_bounded(out, name, platform::kPathSize);
 }
+
+bool move_file(const char* from, const char16_t* from_wide, const char* to, const char16_t* to_wide) {
+  return platform::move_file(from, from_wide, to, to_wide);
+}

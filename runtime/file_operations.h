@@ -25,3 +25,5 @@ bool delete_file(const char* name, const char16_t* wide = nullptr);
 // The absolute form of name into out (1024 bytes); name itself when the
 // platform cannot give one.
 void full_path(const char* name, char* out);
+// Renames a file or folder; fails when to exists.
+bool move_file(const char* from, const char16_t* from_wide, const char* to, const char16_t* to_wide);

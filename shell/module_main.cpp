@@ -2,6 +2,7 @@
 
 #include "crypt/key_cache.h"
 #include "crypt/secure_wipe.h"
+#include "extract/short_name_release.h"
 #include "runtime/open_file_table.h"
 #include "platform/process.h"
 #include "runtime/dbcs_table.h"
@@ -17,6 +18,9 @@ void module_main() {
   // From here on a fatal error closes every open file and deletes output
   // that was only half written.
   install_file_hooks();
+  // An existing file is never taken for an archived one through its 8.3 name
+  // (where the system keeps no such names this finds nothing to free).
+  install_short_name_release();
   parse_command_line(platform::command_line(), state.command_tail, sizeof(state.command_tail),
                      &state.silent_mode, &state.silent_from_command_line);
   platform::module_file_name(state.module_file_name, sizeof(state.module_file_name));

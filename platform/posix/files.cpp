@@ -673,4 +673,12 @@ bool system_time_to_filetime(const SystemTime& t, uint64_t* out) {
   return true;
 }
 
+bool move_file(const char* from, const char16_t* wide_from, const char* to, const char16_t* wide_to) {
+  char from_path[kPosixPathSize];
+  char to_path[kPosixPathSize];
+  if (!posix_name(from, wide_from, from_path) || !posix_name(to, wide_to, to_path)) return false;
+  // rename() would replace an existing target.
+  return renameat2(AT_FDCWD, from_path, AT_FDCWD, to_path, RENAME_NOREPLACE) == 0;
+}
+
 }  // namespace platform

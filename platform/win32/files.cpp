@@ -408,4 +408,11 @@ bool system_time_to_filetime(const SystemTime& time, uint64_t* out) {
   return true;
 }
 
+bool move_file(const char* from, const char16_t* wide_from, const char* to, const char16_t* wide_to) {
+  if (pick_wide(wide_from) && pick_wide(wide_to)) return MoveFileW(as_wide(wide_from), as_wide(wide_to)) != 0;
+  char from_buffer[kPathSize];
+  char to_buffer[kPathSize];
+  return MoveFileA(narrow_name(from, wide_from, from_buffer), narrow_name(to, wide_to, to_buffer)) != 0;
+}
+
 }  // namespace platform

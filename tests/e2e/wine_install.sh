@@ -5,10 +5,15 @@
 # usage: wine_install.sh <jaxpack> <jaxsfx.exe>
 # Prints one line per case ("ok name" / "FAIL name: why") and a last line
 # "E2E <passed> <failed>".
+# JAX_WINE names the program that runs a Windows program: scripts/wine-run
+# (64-bit Wine) by default. The shipped 32-bit module runs under 32-bit Wine,
+# all cases in one warm wineserver:
+#   scripts/run32 --sh 'JAX_WINE="$WINE32" tests/e2e/wine_install.sh jaxpack build/win32/shell/jaxsfx.exe'
 set -uo pipefail
 jaxpack=$(realpath "$1")
 module=$(realpath "$2")
 root=$(cd "$(dirname "$0")/../.." && pwd)
+wine=${JAX_WINE:-$root/scripts/wine-run}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 passed=0
@@ -42,13 +47,27 @@ make_installer() {
     "$jaxpack" sfx -m "$module" "$work/$name.jax" "$work/$name.exe" >>"$work/$name.pack.log" 2>&1
 }
 
-# run_installer <name>: runs it silently in a fresh folder; sets $dest, $code.
-run_installer() {
-  dest="$work/out-$1/dest"
-  mkdir -p "$dest"
-  (cd "$dest" && "$root/scripts/wine-run" "$work/$1.exe" -s) >"$work/$1.run.log" 2>&1
-  code=$?
+# run_silently <name> <program> [VAR=value...]: runs the program silently in
+# a fresh folder out-<name>/dest, with the variables set; sets $dest, $code.
+# Now and then Wine hangs in one of its system processes: a run past the time
+# limit gets one more try in a fresh folder.
+run_silently() {
+  local name=$1 program=$2 try
+  shift 2
+  dest="$work/out-$name/dest"
+  for try in 1 2; do
+    if [ -d "$work/out-$name" ]; then chmod -R u+w "$work/out-$name"; rm -rf "$work/out-$name"; fi
+    mkdir -p "$dest"
+    (cd "$dest" && env "$@" timeout -k 10 "${JAX_WINE_TIMEOUT:-300}" "$wine" "$program" -s) \
+      >"$work/$name.run.log" 2>&1
+    code=$?
+    if [ "$code" -ne 124 ] && [ "$code" -ne 137 ]; then return; fi
+    echo "($name: no end after ${JAX_WINE_TIMEOUT:-300} s, try $try)"
+  done
 }
+
+# run_installer <name>: runs <name>.exe silently in a fresh folder.
+run_installer() { run_silently "$1" "$work/$1.exe"; }
 
 same_tree() {
   diff -r "$work/src/app" "$1/app" >"$work/diff.log" 2>&1
@@ -149,12 +168,7 @@ make_volumes() {
 }
 # run_volume_installer <name> <first volume>: like run_installer, with the
 # module's debug output (where headless messages go) in the log.
-run_volume_installer() {
-  dest="$work/out-$1/dest"
-  mkdir -p "$dest"
-  (cd "$dest" && WINEDEBUG=-all,+debugstr "$root/scripts/wine-run" "$work/$2" -s) >"$work/$1.run.log" 2>&1
-  code=$?
-}
+run_volume_installer() { run_silently "$1" "$work/$2" WINEDEBUG=-all,+debugstr; }
 
 for scheme in new old; do
   name="volumes-$scheme"

@@ -19,6 +19,7 @@
 #include "tests/jaxpack/module_decoder.h"
 #include "tools/jaxpack/filter_selection.h"
 #include "tools/jaxpack/lz_encoder.h"
+#include "tests/support/sanitized_build.h"
 
 namespace {
 
@@ -296,7 +297,7 @@ TEST_F(FilterCli, ExecutablesGetTheX86FilterByThemselves) {
   // An ELF program: this test program itself.
   std::ifstream self("/proc/self/exe", std::ios::binary);
   Bytes elf((std::istreambuf_iterator<char>(self)), std::istreambuf_iterator<char>());
-  elf.resize(std::min<size_t>(elf.size(), 3 << 20));
+  elf.resize(std::min<size_t>(elf.size(), sized(3 << 20, 1 << 20)));
   ASSERT_FALSE(jaxpack::x86_code_ranges(elf.data(), elf.size()).empty());
   pack_and_check("-m1", {{"prog", elf}});
   // Anything else is left alone.

@@ -11,6 +11,7 @@
 #include "tests/archive/block_walk.h"
 #include "tests/jaxpack/lz_reference_decoder.h"
 #include "tests/jaxpack/module_decoder.h"
+#include "tests/support/sanitized_build.h"
 #include "tools/jaxpack/archive_writer.h"
 #include "tools/jaxpack/byte_streams.h"
 #include "tools/jaxpack/lz_packer.h"
@@ -128,7 +129,7 @@ TEST(LzArchive, SolidRunKeepsPackingEvenWhenAFileGrows) {
   files.push_back(sample(7000, 9, 2));  // packed too, though it grows
   for (uint32_t i = 0; i < 40; i++) files.push_back(sample(300 + 97 * i, 10 + i % 3, i % 5 == 4 ? 2 : i % 2));
   files.push_back({});
-  files.push_back(sample(9 << 20, 50, 0));  // past the window, in a solid run
+  files.push_back(sample(sized(9 << 20, 5 << 20), 50, 0));  // past the window, in a solid run
   for (int level : {1, 4}) {
     SCOPED_TRACE(level);
     const Packed p = write_archive(files, level, true);

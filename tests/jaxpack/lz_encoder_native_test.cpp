@@ -9,6 +9,7 @@
 #include "tests/jaxpack/sample_data.h"
 #include "tools/jaxpack/huffman_builder.h"
 #include "tools/jaxpack/lz_encoder.h"
+#include "tests/support/sanitized_build.h"
 
 namespace {
 
@@ -93,10 +94,10 @@ TEST(LzEncoder, RoundTripsEveryKindOfDataAtEveryLevel) {
   const std::vector<Case> cases = {
       {"empty", {}, 1e9},
       {"one byte", {42}, 1e9},
-      {"text", text_data(300000, 1), 0.35},
-      {"binary", binary_data(300000, 2), 0.5},
-      {"random", random_data(200000, 3), 1.01},
-      {"repetitive", repetitive_data(500000), 0.01},
+      {"text", text_data(sized(300000, 60000), 1), 0.35},
+      {"binary", binary_data(sized(300000, 60000), 2), 0.5},
+      {"random", random_data(sized(200000, 40000), 3), 1.01},
+      {"repetitive", repetitive_data(sized(500000, 100000)), 0.01},
   };
   for (int level = 1; level <= 5; level++) {
     for (const auto& c : cases) {
@@ -138,10 +139,10 @@ TEST(LzEncoder, FileLargerThanTheWindow) {
 }
 
 TEST(LzEncoder, UsesEveryMatchCode) {
-  Bytes data = binary_data(1 << 20, 5);
-  const Bytes text = text_data(1 << 20, 6);
+  Bytes data = binary_data(sized(1 << 20, 1 << 18), 5);
+  const Bytes text = text_data(sized(1 << 20, 1 << 18), 6);
   data.insert(data.end(), text.begin(), text.end());
-  const Bytes records = record_data(200000, 8);
+  const Bytes records = record_data(sized(200000, 50000), 8);
   data.insert(data.end(), records.begin(), records.end());
   jaxpack::LzEncoder enc({5});
   lzref::Decoder dec;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/jaxpack/cli_harness.h"
+#include "tests/support/sanitized_build.h"
 
 namespace {
 using jaxpack_test::JaxpackRun;
@@ -34,9 +35,10 @@ class PpmInstaller : public JaxpackRun {
   void SetUp() override {
     JaxpackRun::SetUp();
     files_ = {
-        {"app/a.txt", text_file(30000, 7)},
-        {"app/b.txt", text_file(5000, 11)},
-        {"app/mixed.bin", text_file(20000, 3) + noise(300000, 5) + text_file(20000, 5)},
+        {"app/a.txt", text_file(static_cast<int>(sized(30000, 3000)), 7)},
+        {"app/b.txt", text_file(static_cast<int>(sized(5000, 1000)), 11)},
+        {"app/mixed.bin", text_file(static_cast<int>(sized(20000, 2000)), 3) + noise(sized(300000, 60000), 5) +
+                              text_file(static_cast<int>(sized(20000, 2000)), 5)},
         {"app/escapes.bin", std::string(5000, '\x02') + noise(3000, 9) + std::string(300, '\0')},
         {"app/tiny.txt", "hi"},
         {"app/empty", ""},

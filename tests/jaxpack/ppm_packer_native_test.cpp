@@ -13,6 +13,7 @@
 #include "tests/jaxpack/sample_data.h"
 #include "tools/jaxpack/lz_encoder.h"
 #include "tools/jaxpack/ppm_mixed_packer.h"
+#include "tests/support/sanitized_build.h"
 
 namespace {
 
@@ -100,13 +101,13 @@ TEST(PpmPacker, SingleFilesRoundTrip) {
     return o;
   };
   const std::vector<Case> cases = {
-      {"text", options_of(jaxpack::PpmUse::always), text_data(300000, 1)},
+      {"text", options_of(jaxpack::PpmUse::always), text_data(sized(300000, 60000), 1)},
       {"one byte", options_of(jaxpack::PpmUse::always), {'x'}},
       {"the escape character itself", options_of(jaxpack::PpmUse::always), {2, 2, 2}},
       {"order 2", options_of(jaxpack::PpmUse::always, 2), text_data(100000, 2)},
       {"order 16", options_of(jaxpack::PpmUse::always, 16), text_data(100000, 3)},
       {"order 64", options_of(jaxpack::PpmUse::always, 64), text_data(100000, 4)},
-      {"escapes, runs and repeats", options_of(jaxpack::PpmUse::always), escape_data(400000, 5)},
+      {"escapes, runs and repeats", options_of(jaxpack::PpmUse::always), escape_data(sized(400000, 80000), 5)},
       {"random", options_of(jaxpack::PpmUse::always), random_data(100000, 6)},
       // A 1 MB arena fills many times: the model restarts at the same points.
       {"small arena", options_of(jaxpack::PpmUse::always, 8, 1), concat({escape_data(1 << 20, 7), text_data(1 << 20, 8)})},
@@ -154,16 +155,18 @@ TEST(PpmPacker, SolidRunsContinueTheModel) {
   std::vector<Bytes> files;
   for (uint32_t i = 0; i < 24; i++) {
     switch (i % 4) {
-      case 0: files.push_back(text_data(500 + 3000 * i, 30 + i)); break;
-      case 1: files.push_back(escape_data(20000, 30 + i)); break;
-      case 2: files.push_back(concat({random_data(70000, i), text_data(70000, i)})); break;
+      case 0: files.push_back(text_data(500 + sized(3000, 600) * i, 30 + i)); break;
+      case 1: files.push_back(escape_data(sized(20000, 5000), 30 + i)); break;
+      case 2:
+        files.push_back(concat({random_data(sized(70000, 15000), i), text_data(sized(70000, 15000), i)}));
+        break;
       default: files.push_back(files[i - 2]); break;  // far matches into earlier files
     }
   }
   for (const jaxpack::PpmUse use : {jaxpack::PpmUse::always, jaxpack::PpmUse::automatic}) {
     SCOPED_TRACE(use == jaxpack::PpmUse::always ? "always" : "automatic");
     jaxpack::MixedPackerOptions o = options_of(use, 6, 2);
-    o.part_bytes = 50000;
+    o.part_bytes = sized(50000, 10000);
     jaxpack::MixedPacker solid(o), plain(o);
     Unpacker solid_unpacker, plain_unpacker;
     size_t solid_total = 0, plain_total = 0;
