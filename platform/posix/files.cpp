@@ -130,8 +130,6 @@ class ParentFolder {
   bool relative() const { return relative_; }
   // O_NOFOLLOW for a relative name.
   int flags() const { return relative_ ? O_NOFOLLOW : 0; }
-  // AT_SYMLINK_NOFOLLOW for a relative name.
-  int at_flags() const { return relative_ ? AT_SYMLINK_NOFOLLOW : 0; }
   bool stat_leaf(struct stat* st) const {
     return relative_ ? fstatat(fd(), leaf_, st, AT_SYMLINK_NOFOLLOW) == 0 : stat_entry(leaf_, st);
   }
@@ -350,7 +348,15 @@ bool set_attributes(const char* name, const char16_t* wide, uint32_t attributes)
     wanted = mode & ~static_cast<mode_t>(0222);
   else if ((mode & 0222) == 0)
     wanted = mode | S_IWUSR | (0222 & ~current_umask());
-  return wanted == mode || fchmodat(parent.fd(), parent.leaf(), wanted, parent.at_flags()) == 0;
+  if (wanted == mode) return true;
+  // Through a descriptor of the entry itself: fchmodat refuses not to follow
+  // links on older C libraries, and O_NOFOLLOW keeps a link swapped in
+  // meanwhile out.
+  int fd = open_at(parent, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return false;
+  bool changed = fchmod(fd, wanted) == 0;
+  close(fd);
+  return changed;
 }
 
 bool delete_file(const char* name, const char16_t* wide) {

@@ -143,6 +143,8 @@ if make_installer damaged -m0 -Tbaddatacrc -- app/readme.txt; then
     bad damaged "exit code $code, expected 3"
   elif [ -e "$dest/readme.txt" ]; then
     bad damaged "the damaged file was left behind"
+  elif [ -n "$(ls -A "$dest")" ]; then
+    bad damaged "a temporary file was left: $(ls -A "$dest")"
   else
     ok damaged
   fi
