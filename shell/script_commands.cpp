@@ -5,6 +5,8 @@
 #include "runtime/byte_text.h"
 #include "runtime/dbcs_search.h"
 #include "runtime/dbcs_table.h"
+#include "runtime/error_reports.h"
+#include "runtime/heap_memory.h"
 #include "runtime/name_compare.h"
 #include "runtime/name_parts.h"
 #include "shell/script_reader.h"
@@ -83,6 +85,20 @@ void apply_overwrite_command(const char* argument, ProcessState& state) {
     default:
       break;
   }
+}
+
+void append_start_text(char** start_text, const char* text) {
+  const int old_length = *start_text ? str_length(*start_text) : 0;
+  const int length = str_length(text);
+  char* joined = static_cast<char*>(mem_realloc(*start_text, static_cast<size_t>(old_length) + length + 5));
+  if (!joined) fatal_out_of_memory();
+  if (*start_text) {
+    str_append(joined, "<br>");
+  } else {
+    joined[0] = 0;
+  }
+  str_append(joined, text);
+  *start_text = joined;
 }
 
 void resolve_script_path(const char* argument, const char* program_files, char* out) {

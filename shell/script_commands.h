@@ -50,6 +50,11 @@ void apply_silent_command(const char* argument, ProcessState& state);
 // keeps every one; any other first character changes nothing.
 void apply_overwrite_command(const char* argument, ProcessState& state);
 
+// Text: appends text to the start text, a heap text (mem_alloc) that stays
+// null until the first Text; from the second one on "<br>" goes before the
+// new text. Running out of memory is fatal.
+void append_start_text(char** start_text, const char* text);
+
 // Path: the default destination folder into out (kNameBufferSize bytes, cut
 // to fit). One leading double quote is skipped; ".\rest" is rest, relative to
 // the current folder; a path that begins with a separator or has a drive

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/heap_memory.h"
 #include "runtime/name_parts.h"
 #include "shell/script_reader.h"
 
@@ -37,6 +38,21 @@ TEST(ScriptCommands, Phases) {
     for (int phase = 0; phase < 8; phase++)
       acts += script_command_acts_in(command, phase) ? static_cast<char>('0' + phase) : '.';
     EXPECT_EQ(acts, phases) << command;
+  }
+}
+
+TEST(ScriptCommands, TextJoinsWithBreaks) {
+  const std::pair<std::vector<const char*>, const char*> cases[] = {
+      {{"A"}, "A"},
+      {{"A", "B"}, "A<br>B"},
+      {{"", "B", ""}, "<br>B<br>"},
+      {{"Hello\r\nWorld\r\n", "C"}, "Hello\r\nWorld\r\n<br>C"},
+  };
+  for (const auto& [texts, joined] : cases) {
+    char* start_text = nullptr;
+    for (const char* text : texts) append_start_text(&start_text, text);
+    EXPECT_STREQ(start_text, joined);
+    mem_free(start_text);
   }
 }
 
