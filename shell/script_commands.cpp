@@ -23,6 +23,12 @@ bool append_bounded(char* out, size_t size, const char* text) {
   return static_cast<size_t>(str_length(text)) < size - used;
 }
 
+// The text from start up to end (not included), cut to size bytes.
+void copy_prefix(char* out, const char* start, const char* end, size_t size) {
+  const size_t length = static_cast<size_t>(end - start);
+  copy_bounded(out, start, length < size ? length + 1 : size);
+}
+
 bool ends_with_separator(const char* path) { return *path && is_separator(*last_char(path)); }
 }  // namespace
 
@@ -122,8 +128,8 @@ bool temp_mode_question(const char* argument, const char* field1, const char* fi
   caption[0] = 0;
   if (argument[0] == 0) return false;
   if (!str_find(argument, ',')) {
-    if (const char* at = str_find(argument, '@')) {
-      copy_bounded(question, argument, static_cast<size_t>(at - argument) + 1);
+    if (const char* at = dbcs_find(argument, '@')) {
+      copy_prefix(question, argument, at, kScriptLineSize);
       copy_bounded(caption, at + 1, kScriptLineSize);
     }
   }
@@ -157,7 +163,7 @@ void split_shortcut_target(const char* field, bool (*exists)(const char* name), 
       copy_bounded(target, field + 1, kScriptLineSize);
       return;
     }
-    copy_bounded(target, field + 1, static_cast<size_t>(close - field));
+    copy_prefix(target, field + 1, close, kScriptLineSize);
     copy_bounded(arguments, close + 1, kScriptLineSize);
     return;
   }
@@ -167,14 +173,14 @@ void split_shortcut_target(const char* field, bool (*exists)(const char* name), 
   const char* split = nullptr;
   for (const char* p = field; *p; p = next_char(p)) {
     if ((*p != ' ' && *p != '/') || p == field) continue;
-    copy_bounded(target, field, static_cast<size_t>(p - field) + 1);
+    copy_prefix(target, field, p, kScriptLineSize);
     if (exists(target)) split = p;
   }
   if (!split) {
     copy_bounded(target, field, kScriptLineSize);
     return;
   }
-  copy_bounded(target, field, static_cast<size_t>(split - field) + 1);
+  copy_prefix(target, field, split, kScriptLineSize);
   // After a blank the arguments start at the next non-blank; a "/" is their
   // first character.
   const char* rest = split;

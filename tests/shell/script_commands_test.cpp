@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/dbcs_table.h"
 #include "runtime/heap_memory.h"
 #include "runtime/name_parts.h"
 #include "shell/script_reader.h"
@@ -260,6 +261,39 @@ TEST(ScriptShortcut, LineFromTheScript) {
   char link_path[kNameBufferSize];
   ASSERT_TRUE(shortcut_link_path("C:\\Start\\Programs", fields[2], fields[4], target, link_folder, link_path));
   EXPECT_STREQ(link_path, "C:\\Start\\Programs\\My Group\\My Program.lnk");
+}
+
+}  // namespace
+
+namespace {
+
+// A double-byte code page built by hand: lead bytes 0x81..0x9F, whose trail
+// bytes may be "@" or a backslash.
+class ScriptDoubleByte : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = dbcs_table();
+    DbcsTable& t = dbcs_table();
+    t = DbcsTable{};
+    for (int c = 0x81; c <= 0x9F; c++) t.lead[c] = true;
+    t.multibyte = true;
+  }
+  void TearDown() override { dbcs_table() = saved_; }
+
+ private:
+  DbcsTable saved_;
+};
+
+TEST_F(ScriptDoubleByte, TrailBytesAreNeitherSeparatorsNorEscapes) {
+  char question[kScriptLineSize];
+  char caption[kScriptLineSize];
+  EXPECT_TRUE(temp_mode_question("\x81@?@Setup", "", "", question, caption));
+  EXPECT_STREQ(question, "\x81@?");
+  EXPECT_STREQ(caption, "Setup");
+
+  std::string text = "\x81\\n\\n";
+  unescape_message_text(text.data());
+  EXPECT_STREQ(text.c_str(), "\x81\\n\n");
 }
 
 }  // namespace
