@@ -41,3 +41,12 @@ void write_diagnostic(const char* line);
 // console run on POSIX); nothing on Windows, where the module has no console.
 void write_progress_line(const char* line);
 }  // namespace platform
+
+namespace platform {
+// Replaces every %NAME% of text by the value of the environment variable
+// NAME (matched as the platform matches variable names: case-blind on
+// Windows, exactly elsewhere); a name that is not set stays as written, percent signs included, and
+// a percent sign without a closing one is kept as it stands. The result goes
+// into out (size bytes, at least 1), cut to fit and always terminated.
+void expand_environment(const char* text, char* out, size_t size);
+}  // namespace platform

@@ -141,6 +141,42 @@ void catch_cancel_signals() {
 
 bool cancel_requested() { return g_cancel_requested != 0; }
 
+namespace {
+// Appends n bytes of text to out while they fit, keeping room for the
+// terminator.
+void append_cut(char* out, size_t size, size_t* used, const char* text, size_t n) {
+  while (n-- > 0 && *used + 1 < size) out[(*used)++] = *text++;
+}
+}  // namespace
+
+void expand_environment(const char* text, char* out, size_t size) {
+  if (size == 0) return;
+  size_t used = 0;
+  while (*text && used + 1 < size) {
+    const char* close = *text == '%' ? strchr(text + 1, '%') : nullptr;
+    if (!close) {
+      append_cut(out, size, &used, text, 1);
+      text++;
+      continue;
+    }
+    // The name between the two percent signs, looked up without copying
+    // into a fixed buffer; an empty or unknown name keeps the reference.
+    const size_t name_length = static_cast<size_t>(close - text - 1);
+    const char* value = nullptr;
+    if (name_length > 0) {
+      for (char** entry = environ; *entry && !value; entry++)
+        if (strncmp(*entry, text + 1, name_length) == 0 && (*entry)[name_length] == '=')
+          value = *entry + name_length + 1;
+    }
+    if (value)
+      append_cut(out, size, &used, value, strlen(value));
+    else
+      append_cut(out, size, &used, text, name_length + 2);
+    text = close + 1;
+  }
+  out[used] = 0;
+}
+
 uint32_t tick_count() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -42,6 +42,21 @@ bool take_environment(const char* name, char* out, size_t size) {
   return found;
 }
 
+void expand_environment(const char* text, char* out, size_t size) {
+  if (size == 0) return;
+  DWORD needed = ExpandEnvironmentStringsA(text, out, static_cast<DWORD>(size));
+  if (needed != 0 && needed <= size) return;
+  // Too long for out (or failed): expand into a block of the size asked for
+  // and keep what fits; without one, the text itself, cut.
+  char* whole = needed ? static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, needed)) : nullptr;
+  const char* source = text;
+  if (whole && ExpandEnvironmentStringsA(text, whole, needed) - 1 < needed) source = whole;
+  size_t i = 0;
+  for (; i + 1 < size && source[i]; i++) out[i] = source[i];
+  out[i] = 0;
+  if (whole) HeapFree(GetProcessHeap(), 0, whole);
+}
+
 uint32_t tick_count() { return GetTickCount(); }
 void sleep_ms(uint32_t milliseconds) { Sleep(milliseconds); }
 void write_diagnostic(const char* line) { OutputDebugStringA(line); }
