@@ -74,7 +74,7 @@ TEST(Utf8ToWide, TellsWhetherTheWholeTextWasDecoded) {
       {"abc", 4, true},
       {"abc", 3, false},             // no room for the last character
       {"\xF0\x9F\x98\x80", 2, false},  // no room for the second half of the pair
-      {"ab\xFFcd", 16, false},        // malformed in the middle
+      {"ab\xFF" "cd", 16, false},     // malformed in the middle
       {"ab\xE2\x82", 16, false},      // cut short at the end
       {"\xE2\x82\xAC", 16, true},
   };
