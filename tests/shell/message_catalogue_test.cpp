@@ -6,6 +6,7 @@
 #include <string>
 
 #include "crypt/crc32.h"
+#include "platform/resources.h"
 #include "runtime/disk_file.h"
 #include "tests/support/temp_folder.h"
 
@@ -286,5 +287,12 @@ TEST(MessageCatalogue, TranslationWithOtherConversionsIsNotUsed) {
     EXPECT_STREQ(message_text(109), c.expected) << c.translation;
   }
 }
+
+#ifdef _WIN32
+TEST(MessageCatalogue, DialogResourceLookup) {
+  EXPECT_TRUE(platform::has_dialog_resource("TESTDLG"));
+  EXPECT_FALSE(platform::has_dialog_resource("RTL"));
+}
+#endif
 
 }  // namespace
