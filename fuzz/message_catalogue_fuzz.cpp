@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <string>
 
-#include "crypt/crc32.h"
 #include "runtime/byte_text.h"
 #include "shell/message_catalogue.h"
 
@@ -21,12 +20,9 @@ std::string input_path() {
   return path;
 }
 
-std::string key_of(char kind, const std::string& context, const std::string& source) {
-  uint32_t crc = crc32_update(0xFFFFFFFF, &kind, 1);
-  crc = crc32_update(crc, context.data(), static_cast<uint32_t>(context.size()));
-  crc = ~crc32_update(crc, source.data(), static_cast<uint32_t>(source.size()));
+std::string key_of(TranslationKind kind, const char* context, const char* source) {
   char key[9];
-  std::snprintf(key, sizeof(key), "%08x", crc);
+  translation_key(kind, context, source, key);
   return key;
 }
 
@@ -46,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   std::string file(reinterpret_cast<const char*>(data) + 1, size - 1);
   if ((data[0] & 1) != 0) {
-    replace_all(file, "########", key_of('s', "", "Cannot open %s"));
-    replace_all(file, "$$$$$$$$", key_of('$', "STARTDLG", ""));
+    replace_all(file, "########", key_of(kKindString, nullptr, "Cannot open %s"));
+    replace_all(file, "$$$$$$$$", key_of(kKindDialog, "STARTDLG", ""));
     file = "MZ" + std::string("**") + "*messages**\r\n" + file + std::string("Jax!\x1a\x07\x00", 7);
   }
   std::FILE* f = std::fopen(input_path().c_str(), "wb");

@@ -134,15 +134,6 @@ void decide_layout_direction(MessageCatalogue& catalogue) {
   catalogue.right_to_left = str_compare(direction, "RTL") == 0;
 }
 
-// "%08x" of the inverted CRC-32 over the kind, the context and the source.
-void make_key(char* key, TranslationKind kind, const char* context, const char* source) {
-  const char selector = static_cast<char>(kind);
-  uint32_t crc = crc32_update(0xFFFFFFFF, &selector, 1);
-  if (context != nullptr) crc = crc32_update(crc, context, static_cast<uint32_t>(str_length(context)));
-  crc = ~crc32_update(crc, source, static_cast<uint32_t>(str_length(source)));
-  for (int i = kKeyLength - 1; i >= 0; i--, crc >>= 4) key[i] = "0123456789abcdef"[crc & 0xF];
-}
-
 // The first byte of the translation of the first record with key, or null.
 const char* find_record(const char* text, const char* key) {
   const char* p = text;
@@ -164,6 +155,15 @@ void MessageCatalogue::clear() {
   right_to_left = false;
 }
 
+void translation_key(TranslationKind kind, const char* context, const char* source, char* key) {
+  const char selector = static_cast<char>(kind);
+  uint32_t crc = crc32_update(0xFFFFFFFF, &selector, 1);
+  if (context != nullptr) crc = crc32_update(crc, context, static_cast<uint32_t>(str_length(context)));
+  crc = ~crc32_update(crc, source, static_cast<uint32_t>(str_length(source)));
+  for (int i = kKeyLength - 1; i >= 0; i--, crc >>= 4) key[i] = "0123456789abcdef"[crc & 0xF];
+  key[kKeyLength] = 0;
+}
+
 MessageCatalogue& message_catalogue() {
   static MessageCatalogue catalogue;
   return catalogue;
@@ -181,8 +181,8 @@ void lookup_translation(const MessageCatalogue& catalogue, const char* source, c
   if (out_size <= 0) return;
   const char* translation = nullptr;
   if (catalogue.text != nullptr) {
-    char key[kKeyLength];
-    make_key(key, kind, context, source);
+    char key[kKeyLength + 1];
+    translation_key(kind, context, source, key);
     translation = find_record(catalogue.text, key);
   }
   if (translation == nullptr) {

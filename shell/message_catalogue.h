@@ -37,6 +37,11 @@ enum TranslationKind : char {
   kKindDialog = '$',  // a dialog caption or control text, a dialog's scale, the layout direction
 };
 
+// The key of a text: "%08x" of the inverted CRC-32 (start value all ones)
+// over the kind's byte, the context (when not null) and the source, into
+// key (9 bytes with the terminator). The same for whoever writes catalogues.
+void translation_key(TranslationKind kind, const char* context, const char* source, char* key);
+
 // Reads the catalogue of a module file: a name with a path separator is
 // used as given, a bare name names a file in the running module's folder.
 // The catalogue must start within the first 64 windows of 8192 bytes

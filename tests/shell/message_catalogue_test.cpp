@@ -64,6 +64,11 @@ TEST(MessageCatalogue, KeyIsTheCrcOfKindContextAndSource) {
   ASSERT_TRUE(catalogue.loaded);
   EXPECT_EQ(translate("Cannot open %s", nullptr, kKindString), "Kann %s nicht offnen");
   EXPECT_EQ(key_of('s', "", "Cannot open %s"), "7c1e30d8");
+  char key[9];
+  translation_key(kKindString, nullptr, "Cannot open %s", key);
+  EXPECT_STREQ(key, "7c1e30d8");
+  translation_key(kKindDialog, "LTR", "LTR", key);
+  EXPECT_STREQ(key, "50a17ae8");
   EXPECT_EQ(message_text(109), std::string("Kann %s nicht offnen"));
 }
 
