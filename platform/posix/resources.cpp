@@ -28,4 +28,6 @@ int load_string(int id, char* out, int size) {
   }
   return 0;
 }
+
+bool has_dialog_resource(const char*) { return false; }
 }  // namespace platform
