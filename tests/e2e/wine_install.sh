@@ -50,7 +50,8 @@ make_installer() {
 # run_silently <name> <program> [VAR=value...]: runs the program silently in
 # a fresh folder out-<name>/dest, with the variables set; sets $dest, $code.
 # Now and then Wine hangs in one of its system processes: a run past the time
-# limit gets one more try in a fresh folder.
+# limit gets one more try in a fresh folder. A case that needs more than an
+# empty folder names a function in $prepare, called with the folder made.
 run_silently() {
   local name=$1 program=$2 try
   shift 2
@@ -58,6 +59,7 @@ run_silently() {
   for try in 1 2; do
     if [ -d "$work/out-$name" ]; then chmod -R u+w "$work/out-$name"; rm -rf "$work/out-$name"; fi
     mkdir -p "$dest"
+    if [ -n "${prepare:-}" ]; then "$prepare"; fi
     (cd "$dest" && env "$@" timeout -k 10 "${JAX_WINE_TIMEOUT:-300}" "$wine" "$program" -s) \
       >"$work/$name.run.log" 2>&1
     code=$?
@@ -286,13 +288,17 @@ done
 # neither enters a link where a folder belongs nor writes through one at a
 # file's name.
 name=links
+outside="$work/out-$name/outside"
+plant_links() {
+  mkdir -p "$outside/docs"
+  ln -s "$outside/docs" "$dest/docs"
+  ln -s "$outside/readme.txt" "$dest/readme.txt"
+}
 if make_installer "$name" -m3 -- app/readme.txt app/docs; then
-  outside="$work/out-$name/outside"
-  mkdir -p "$work/out-$name/dest" "$outside/docs"
-  ln -s "$outside/docs" "$work/out-$name/dest/docs"
-  ln -s "$outside/readme.txt" "$work/out-$name/dest/readme.txt"
-  run_installer "$name"
-  if [ "$code" -ne 9 ]; then
+  prepare=plant_links run_installer "$name"
+  if [ ! -L "$dest/docs" ]; then
+    bad "$name" "the links were not planted"
+  elif [ "$code" -ne 9 ]; then
     bad "$name" "exit code $code, expected 9: $(tail -5 "$work/$name.run.log")"
   elif [ -n "$(ls -A "$outside/docs")" ] || [ -e "$outside/readme.txt" ]; then
     bad "$name" "written outside the destination: $(cd "$outside" && find .)"
