@@ -3,25 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "runtime/dbcs_table.h"
+#include "tests/support/double_byte_code_page.h"
 
 namespace {
 
-// A double-byte code page built by hand: lead bytes 0x81..0x9F, where 0x5C
-// (the backslash) is also a valid trail byte.
-class DbcsSearch : public testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = dbcs_table();
-    DbcsTable& t = dbcs_table();
-    t = DbcsTable{};
-    for (int c = 0x81; c <= 0x9F; c++) t.lead[c] = true;
-    t.multibyte = true;
-  }
-  void TearDown() override { dbcs_table() = saved_; }
-
- private:
-  DbcsTable saved_;
-};
+using DbcsSearch = HandMadeDoubleByteCodePage;
 
 TEST_F(DbcsSearch, TrailByteNeverMatches) {
   const struct {

@@ -10,6 +10,7 @@
 #include "runtime/heap_memory.h"
 #include "runtime/name_parts.h"
 #include "shell/script_reader.h"
+#include "tests/support/double_byte_code_page.h"
 
 namespace {
 
@@ -267,22 +268,7 @@ TEST(ScriptShortcut, LineFromTheScript) {
 
 namespace {
 
-// A double-byte code page built by hand: lead bytes 0x81..0x9F, whose trail
-// bytes may be "@" or a backslash.
-class ScriptDoubleByte : public testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = dbcs_table();
-    DbcsTable& t = dbcs_table();
-    t = DbcsTable{};
-    for (int c = 0x81; c <= 0x9F; c++) t.lead[c] = true;
-    t.multibyte = true;
-  }
-  void TearDown() override { dbcs_table() = saved_; }
-
- private:
-  DbcsTable saved_;
-};
+using ScriptDoubleByte = HandMadeDoubleByteCodePage;
 
 TEST_F(ScriptDoubleByte, TrailBytesAreNeitherSeparatorsNorEscapes) {
   char question[kScriptLineSize];
