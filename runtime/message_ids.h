@@ -4,6 +4,9 @@
 // text (those marked) show nothing unless a message catalogue supplies one;
 // their exit codes are still recorded. Every error that ends the run has one.
 enum MessageId : int {
+  kMsgSelectFolder = 100,
+  kMsgExtracting = 101,
+  kMsgSkipping = 102,
   kMsgUnexpectedEnd = 103,
   kMsgHeaderCorrupt = 104,
   kMsgOutOfMemory = 107,
@@ -22,7 +25,14 @@ enum MessageId : int {
   kMsgUnknownFormat = 120,
   kMsgExtractingFrom = 121,
   kMsgArchiveHeaderCorrupt = 124,
+  kMsgClose = 125,
   kMsgErrorCaption = 126,
+  kMsgErrorsEncountered = 127,
+  kMsgFolderNotAccessible = 130,
+  kMsgFilesNotCreated = 131,
+  kMsgFilesCorrupt = 132,
+  kMsgInstructionsFirst = 150,  // 150 to 155: the instructions shown without a script
+  kMsgInstructionsLast = 155,
   kMsgSeekError = 516,
   kMsgNothingExtracted = 835,
   kMsgCommentCrcFailed = 1135,   // no built-in text

@@ -16,6 +16,21 @@ struct ProcessState {
   // replace every existing file, or keep every one.
   bool overwrite_all = false;
   bool skip_all = false;
+
+  // Set by the script.
+  bool temp_mode = false;           // extract into a temporary folder, removed at the end
+  bool temp_mode_declined = false;  // the user said No to TempMode's question
+  bool save_path = false;           // remember the chosen destination
+  char default_path[1024] = {};     // the script's Path, before a saved one replaced it
+  char* start_text = nullptr;       // heap text of the Text commands, null until the first
+  char* license_text = nullptr;     // heap text of the License block
+  char license_caption[1024] = {};  // License's argument; empty: the built-in caption
+
+  // The installation's own course.
+  bool log_shown = false;   // a message line has been written
+  bool extracting = false;  // install_archive is running
+  bool finished = false;    // the run ended with errors; the next press closes
+  bool fatal_stop = false;  // a fatal error ended the work
 };
 
 ProcessState& process_state();
