@@ -1,0 +1,105 @@
+#include "platform/program_start.h"
+
+#include <errno.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/posix/parameter_split.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+constexpr int kMaxArguments = 256;
+constexpr size_t kArgumentStorage = 8192;
+
+// A regular file the user may execute; a name without a separator is
+// looked up in PATH as posix_spawnp would.
+bool is_executable_name(const char* file) {
+  struct stat st;
+  if (strchr(file, '/'))
+    return stat(file, &st) == 0 && S_ISREG(st.st_mode) && access(file, X_OK) == 0;
+  const char* path = getenv("PATH");
+  if (!path) return false;
+  char candidate[4096];
+  for (const char* start = path;; start++) {
+    const char* end = strchr(start, ':');
+    size_t folder_len = end ? static_cast<size_t>(end - start) : strlen(start);
+    size_t file_len = strlen(file);
+    if (folder_len > 0 && folder_len + file_len + 2 <= sizeof(candidate)) {
+      memcpy(candidate, start, folder_len);
+      candidate[folder_len] = '/';
+      memcpy(candidate + folder_len + 1, file, file_len + 1);
+      if (stat(candidate, &st) == 0 && S_ISREG(st.st_mode) && access(candidate, X_OK) == 0) return true;
+    }
+    if (!end) return false;
+    start = end;
+  }
+}
+
+bool spawn(char** args, ProgramHandle* program) {
+  pid_t pid;
+  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args, environ) != 0) return false;
+  program->value = pid;
+  return true;
+}
+}  // namespace
+
+bool start_program(const char* file, const char* parameters, const char* verb, bool system_reports_errors,
+                   ProgramHandle* program) {
+  (void)verb;
+  (void)system_reports_errors;
+  program->value = -1;
+  if (!file || !*file) return false;
+  char* args[kMaxArguments];
+  char file_copy[4096];
+  size_t file_len = strlen(file);
+  if (file_len >= sizeof(file_copy)) return false;
+  memcpy(file_copy, file, file_len + 1);
+  if (!is_executable_name(file)) {
+    // A document: the desktop's program for its type opens it.
+    char opener[] = "xdg-open";
+    char* open_args[] = {opener, file_copy, nullptr};
+    return spawn(open_args, program);
+  }
+  char storage[kArgumentStorage];
+  args[0] = file_copy;
+  if (!split_parameters(parameters, storage, sizeof(storage), args + 1, kMaxArguments - 1)) return false;
+  return spawn(args, program);
+}
+
+void wait_until_idle(ProgramHandle, uint32_t) {}
+
+bool wait_for_program(ProgramHandle program, uint32_t step_ms) {
+  if (!program.is_open()) return true;
+  const pid_t pid = static_cast<pid_t>(program.value);
+  // Polls in short slices: there is no waitpid with a time limit.
+  constexpr uint32_t kSliceMs = 10;
+  for (uint32_t waited = 0;; waited += kSliceMs) {
+    int status;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR)) return true;
+    if (waited >= step_ms) return false;
+    timespec slice{0, static_cast<long>(kSliceMs) * 1000000L};
+    nanosleep(&slice, nullptr);
+  }
+}
+
+void drop_one_window_message() {}
+
+void close_program(ProgramHandle program) {
+  // Reaps a program that has already ended; one still running is left to
+  // run on (it is reaped when this process ends).
+  if (program.is_open()) {
+    int status;
+    waitpid(static_cast<pid_t>(program.value), &status, WNOHANG);
+  }
+}
+
+}  // namespace platform

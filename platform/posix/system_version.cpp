@@ -1,0 +1,5 @@
+#include "platform/system_version.h"
+
+namespace platform {
+int nt_major_version() { return 0; }
+}  // namespace platform

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace platform {
+// The major version of a Windows NT system (4 for NT 4.0, 5 for 2000 and XP,
+// ...), 0 for Windows 9x, asked once and then kept. 0 on POSIX: neither the
+// NT 4 exception of the delete action nor deleting at the next start applies
+// there.
+int nt_major_version();
+}  // namespace platform

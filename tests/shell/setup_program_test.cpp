@@ -1,0 +1,205 @@
+#include "shell/setup_program.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/process.h"
+#include "runtime/name_parts.h"
+#include "tests/shell/action_fixtures.h"
+#include "tests/support/double_byte_code_page.h"
+#include "tests/support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the surroundings saw of one run: window hides and shows, pauses.
+struct Observed {
+  std::vector<bool> hides;
+  std::vector<uint32_t> sleeps;
+};
+Observed g_observed;
+void record_hide(bool hide) { g_observed.hides.push_back(hide); }
+void record_sleep(uint32_t ms) { g_observed.sleeps.push_back(ms); }
+
+SetupProgramSurroundings surroundings(const char* tail, bool temp_mode) {
+  g_observed = Observed{};
+  return SetupProgramSurroundings{tail, temp_mode, record_hide, record_sleep};
+}
+
+fs::path recorder_program() {
+  char module[kNameBufferSize];
+  EXPECT_TRUE(platform::module_file_name(module, sizeof(module)));
+#ifdef _WIN32
+  return fs::path(module).parent_path() / "jax_setup_recorder.exe";
+#else
+  return fs::path(module).parent_path() / "jax_setup_recorder";
+#endif
+}
+
+std::string run_command(const std::string& command, bool presetup, const SetupProgramSurroundings& around) {
+  std::vector<char> buffer(kScriptLineSize, 0);
+  command.copy(buffer.data(), kScriptLineSize - 1);
+  run_setup_program(buffer.data(), presetup, around);
+  return read_text_file("recorded.txt");
+}
+
+class SetupProgram : public testing::Test {
+ protected:
+  TempFolder folder_;
+  ScopedCurrentFolder in_folder_{folder_.path()};
+};
+
+TEST_F(SetupProgram, SplitsFileAndParameters) {
+  fs::create_directory("sub");
+  write_text_file("setup.exe", "");
+  write_text_file("sub/tool.exe", "");
+  struct Case {
+    const char* command;
+    const char* file;
+    const char* parameters;
+  };
+  const Case cases[] = {
+      {"setup.exe /s", "setup.exe", "/s"},
+      {"setup.exe", "setup.exe", ""},
+      {"\"C:\\My Apps\\setup.exe\" /q x", "C:\\My Apps\\setup.exe", " /q x"},
+      {"\"no closing quote.exe /s", "no closing quote.exe /s", ""},
+      // A switch straight after an existing file starts the parameters.
+      {"setup.exe/s", "setup.exe", "/s"},
+      {"sub/tool.exe/x y", "sub/tool.exe", "/x y"},
+      // Otherwise the "/" separates folders: "sub" is a folder, "missing" is
+      // nothing.
+      {"sub/setup.exe", "sub/setup.exe", ""},
+      {"missing/s", "missing/s", ""},
+  };
+  for (const Case& c : cases) {
+    char buffer[kScriptLineSize];
+    std::string(c.command).copy(buffer, sizeof(buffer) - 1);
+    buffer[std::string(c.command).size()] = 0;
+    SetupCommand command;
+    split_setup_command(buffer, &command);
+    EXPECT_STREQ(command.file, c.file) << c.command;
+    EXPECT_STREQ(command.parameters, c.parameters) << c.command;
+  }
+}
+
+TEST(SetupCommandTail, JoinsWithOneBlankAndStaysInItsBuffer) {
+  struct Case {
+    std::string command;
+    const char* tail;
+    std::string joined;
+  };
+  const std::string long_command(kScriptLineSize - 1, 'x');
+  const std::string nearly_full(kScriptLineSize - 4, 'x');
+  const Case cases[] = {
+      {"setup.exe", "/s", "setup.exe /s"},
+      {"setup.exe", " /s", "setup.exe /s"},
+      {"setup.exe", "", "setup.exe"},
+      {"", "/s", " /s"},
+      // A full argument takes nothing more; a nearly full one what fits.
+      {long_command, "/s", long_command},
+      {nearly_full, "/silent", nearly_full + " /s"},
+  };
+  for (const Case& c : cases) {
+    // The command line's own buffer, no byte more, so that a sanitizer sees
+    // any write past it.
+    std::vector<char> buffer(kScriptLineSize, '#');
+    c.command.copy(buffer.data(), c.command.size());
+    buffer[c.command.size()] = 0;
+    append_command_tail(buffer.data(), buffer.size(), c.tail);
+    EXPECT_EQ(std::string(buffer.data()), c.joined) << c.command.size() << " + " << c.tail;
+  }
+}
+
+class SetupCommandTailDoubleByte : public HandMadeDoubleByteCodePage {};
+
+TEST_F(SetupCommandTailDoubleByte, CutsBeforeACharacterThatDoesNotFit) {
+  std::vector<char> buffer(kScriptLineSize, 0);
+  std::string command(kScriptLineSize - 4, 'x');
+  command.copy(buffer.data(), command.size());
+  // Room for the blank, "a" and one byte: the double-byte character stays out.
+  append_command_tail(buffer.data(), buffer.size(), "a\x81\x40");
+  EXPECT_EQ(std::string(buffer.data()), command + " a");
+}
+
+TEST(SetupCommandRules, VerbAndPause) {
+  struct Case {
+    const char* file;
+    bool presetup;
+    bool temp_mode;
+    const char* verb;
+    uint32_t pause_ms;
+  };
+  const Case cases[] = {
+      {"setup.exe", false, false, nullptr, 0},     {"SETUP.EXE", true, true, nullptr, 0},
+      {"readme.txt", false, false, nullptr, 1000}, {"readme.txt", false, true, nullptr, 7000},
+      {"readme.txt", true, true, nullptr, 200},    {"driver.inf", false, false, "Install", 1000},
+      {"DRIVER.INF", true, false, "Install", 200}, {"folder.exe\\setup", false, false, nullptr, 1000},
+  };
+  for (const Case& c : cases) {
+    const char* verb = setup_verb(c.file);
+    EXPECT_STREQ(verb ? verb : "(none)", c.verb ? c.verb : "(none)") << c.file;
+    EXPECT_EQ(setup_pause_ms(c.file, c.presetup, c.temp_mode), c.pause_ms) << c.file;
+  }
+}
+
+TEST_F(SetupProgram, RunsTheProgramWithItsParametersAndTheTail) {
+  fs::copy_file(recorder_program(), "my setup.exe");
+  ScopedEnvironment sfxname("sfxname", "C:\\Downloads\\installer.exe");
+  struct Case {
+    const char* command;
+    const char* tail;
+    bool presetup;
+    const char* recorded;
+  };
+  const Case cases[] = {
+      {"\"my setup.exe\" a \"b c\" \"\" d\\\"e", "/S", false,
+       "arg:a\narg:b c\narg:\narg:d\"e\narg:/S\nsfxname:C:\\Downloads\\installer.exe\n"},
+      {"\"my setup.exe\"", " -x", true, "arg:-x\nsfxname:C:\\Downloads\\installer.exe\n"},
+  };
+  for (const Case& c : cases) {
+    fs::remove("recorded.txt");
+    // Temporary mode: the program is waited for, its window hidden meanwhile.
+    const std::string recorded = run_command(c.command, c.presetup, surroundings(c.tail, true));
+    EXPECT_EQ(recorded, c.recorded) << c.command;
+    EXPECT_EQ(g_observed.hides, (std::vector<bool>{true, false})) << c.command;
+    EXPECT_TRUE(g_observed.sleeps.empty()) << c.command;
+  }
+}
+
+TEST_F(SetupProgram, MissingPresetupProgramRunsNothing) {
+  fs::copy_file(recorder_program(), "present.exe");
+  for (const char* command : {"missing.exe", "missing", "missing.exe /s"}) {
+    run_command(command, true, surroundings("", false));
+    EXPECT_TRUE(g_observed.hides.empty()) << command;
+    EXPECT_TRUE(g_observed.sleeps.empty()) << command;
+  }
+  EXPECT_FALSE(fs::exists("recorded.txt"));
+}
+
+#ifndef _WIN32
+// A document is opened with xdg-open; here a stand-in found first in PATH
+// records what it was asked to open.
+TEST_F(SetupProgram, OpensADocumentWithXdgOpen) {
+  fs::create_directory("bin");
+  write_text_file("bin/xdg-open", "#!/bin/sh\nprintf 'open:%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.txt\"\n");
+  fs::permissions("bin/xdg-open", fs::perms::owner_all);
+  write_text_file("read me.txt", "text");
+  const std::string path = (fs::current_path() / "bin").string() + ":" + std::getenv("PATH");
+  ScopedEnvironment search_path("PATH", path.c_str());
+  run_command("\"read me.txt\"", false, surroundings("", false));
+  // A setup program outside temporary mode is not waited for.
+  EXPECT_TRUE(g_observed.hides.empty());
+  EXPECT_EQ(g_observed.sleeps, std::vector<uint32_t>{1000});
+  for (int i = 0; i < 500 && !fs::exists("bin/xdg-open.txt"); i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(read_text_file("bin/xdg-open.txt"), "open:" + (fs::current_path() / "read me.txt").string() + "\n");
+}
+#endif
+
+}  // namespace
