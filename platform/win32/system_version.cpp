@@ -2,26 +2,35 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 namespace platform {
 
+namespace {
+// Unset (-1) until the first question.
+int32_t g_major_version = -1;
+DWORD g_platform_id = 0;
+
+BOOL query_version(OSVERSIONINFOA* info) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  return GetVersionExA(info);
+#pragma GCC diagnostic pop
+}
+}  // namespace
+
 int nt_major_version() {
-  static int32_t major = -1;
-  static DWORD platform_id = 0;
-  if (major < 0) {
+  if (g_major_version < 0) {
     OSVERSIONINFOA info;
     ZeroMemory(&info, sizeof(info));
     info.dwOSVersionInfoSize = sizeof(info);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (GetVersionExA(&info)) {
-#pragma GCC diagnostic pop
-      platform_id = info.dwPlatformId;
-      major = static_cast<int32_t>(info.dwMajorVersion);
-    } else {
-      major = 0;
+    g_major_version = 0;
+    if (query_version(&info)) {
+      g_platform_id = info.dwPlatformId;
+      g_major_version = static_cast<int32_t>(info.dwMajorVersion);
     }
   }
-  return platform_id == VER_PLATFORM_WIN32_NT ? major : 0;
+  return g_platform_id == VER_PLATFORM_WIN32_NT ? g_major_version : 0;
 }
 
 }  // namespace platform

@@ -1,0 +1,133 @@
+#include "shell/saved_path.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/saved_settings.h"
+#include "runtime/name_parts.h"
+#include "shell/process_state.h"
+#include "tests/shell/action_fixtures.h"
+#include "tests/support/temp_folder.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+TEST(SavedPath, ValueNameTurnsSeparatorsAndColonsIntoPercents) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\Program Files\\MyApp", "C%%Program Files%MyApp"},
+      {"/opt/my app", "%opt%my app"},
+      {"plain", "plain"},
+      {"", ""},
+  };
+  for (const auto& [path, name] : cases) {
+    char out[kNameBufferSize];
+    saved_path_value_name(path, out);
+    EXPECT_STREQ(out, name) << path;
+  }
+}
+
+// Each test keeps its settings apart: its own settings file on POSIX, its
+// own value names under the installer's key on Windows (removed after).
+class SavedPathStore : public testing::Test {
+ protected:
+  void TearDown() override {
+    process_state().save_path = false;
+    process_state().default_path[0] = 0;
+#ifdef _WIN32
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Korvane SFX", 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+      for (const std::string& path : defaults_) {
+        char name[kNameBufferSize];
+        saved_path_value_name(path.c_str(), name);
+        RegDeleteValueA(key, name);
+      }
+      RegCloseKey(key);
+    }
+#endif
+  }
+
+  // A default path of this test's own.
+  std::string default_path(const char* name) {
+    defaults_.push_back(folder_.path() + "\\" + name);
+    return defaults_.back();
+  }
+
+  TempFolder folder_;
+  std::vector<std::string> defaults_;
+#ifndef _WIN32
+  ScopedEnvironment config_{"XDG_CONFIG_HOME", folder_.path().c_str()};
+#endif
+};
+
+TEST_F(SavedPathStore, KeepsTheChosenFolderPerDefaultPath) {
+  const std::string first = default_path("MyApp"), second = default_path("Other=App");
+  ProcessState& state = process_state();
+  state.save_path = true;
+  struct Step {
+    const std::string& default_path;
+    const char* chosen;
+  };
+  const Step steps[] = {
+      {first, "D:\\Apps\\Mine"},
+      {second, "E:\\Other folder\\with = and \\\\ and \\n"},
+      {first, "D:\\Apps\\Changed"},  // replaces the first choice
+  };
+  for (const Step& s : steps) {
+    s.default_path.copy(state.default_path, sizeof(state.default_path) - 1);
+    state.default_path[s.default_path.size()] = 0;
+    save_chosen_path(s.chosen);
+  }
+  const std::pair<const std::string&, const char*> loads[] = {
+      {first, "D:\\Apps\\Changed"},
+      {second, "E:\\Other folder\\with = and \\\\ and \\n"},
+  };
+  for (const auto& [path, saved] : loads) {
+    char buffer[kNameBufferSize] = {};
+    path.copy(buffer, sizeof(buffer) - 1);
+    load_saved_path(buffer);
+    EXPECT_STREQ(buffer, saved) << path;
+  }
+#ifndef _WIN32
+  // One line for each default path.
+  const std::string file = read_text_file(folder_.path() + "/korvane-sfx/saved-paths.ini");
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 2) << file;
+#endif
+}
+
+TEST_F(SavedPathStore, LeavesThePathWithoutSavePathOrSavedValue) {
+  const std::string path = default_path("Nothing saved");
+  ProcessState& state = process_state();
+  path.copy(state.default_path, sizeof(state.default_path) - 1);
+  // Without SavePath nothing is kept.
+  state.save_path = false;
+  save_chosen_path("D:\\Elsewhere");
+  state.save_path = true;
+  char buffer[kNameBufferSize] = {};
+  path.copy(buffer, sizeof(buffer) - 1);
+  load_saved_path(buffer);
+  EXPECT_EQ(std::string(buffer), path);
+  // An empty default path keeps nothing either.
+  state.default_path[0] = 0;
+  save_chosen_path("D:\\Elsewhere");
+  char empty[kNameBufferSize] = {};
+  load_saved_path(empty);
+  EXPECT_STREQ(empty, "");
+}
+
+TEST_F(SavedPathStore, AValueThatDoesNotFitLeavesThePath) {
+  const std::string path = default_path("Long");
+  char name[kNameBufferSize];
+  saved_path_value_name(path.c_str(), name);
+  ASSERT_TRUE(platform::write_saved_setting(name, std::string(kNameBufferSize, 'x').c_str()));
+  process_state().save_path = true;
+  char buffer[kNameBufferSize] = {};
+  path.copy(buffer, sizeof(buffer) - 1);
+  load_saved_path(buffer);
+  EXPECT_EQ(std::string(buffer), path);
+}
+
+}  // namespace
