@@ -1,6 +1,7 @@
 #include "platform/program_start.h"
 
 #include <errno.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
@@ -43,11 +44,25 @@ bool is_executable_name(const char* file) {
   }
 }
 
+// The program starts with the signals this process ignores or blocks (a
+// closed pipe, the cancel signals) back at their defaults.
 bool spawn(char** args, ProgramHandle* program) {
+  posix_spawnattr_t attributes;
+  if (posix_spawnattr_init(&attributes) != 0) return false;
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  const int kRestored[] = {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  for (int signal_number : kRestored) sigaddset(&defaults, signal_number);
+  sigemptyset(&none);
   pid_t pid;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args, environ) != 0) return false;
-  program->value = pid;
-  return true;
+  const bool started =
+      posix_spawnattr_setsigdefault(&attributes, &defaults) == 0 &&
+      posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
+      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0 &&
+      posix_spawnp(&pid, args[0], nullptr, &attributes, args, environ) == 0;
+  posix_spawnattr_destroy(&attributes);
+  if (started) program->value = pid;
+  return started;
 }
 }  // namespace
 
@@ -63,7 +78,10 @@ bool start_program(const char* file, const char* parameters, const char* verb, b
   if (file_len >= sizeof(file_copy)) return false;
   memcpy(file_copy, file, file_len + 1);
   if (!is_executable_name(file)) {
-    // A document: the desktop's program for its type opens it.
+    // A document (or an address): the desktop's program for its type opens
+    // it. A name that is neither fails here, as the shell would.
+    struct stat st;
+    if (stat(file, &st) != 0 && !strstr(file, "://")) return false;
     char opener[] = "xdg-open";
     char* open_args[] = {opener, file_copy, nullptr};
     return spawn(open_args, program);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -192,6 +194,9 @@ TEST_F(SetupProgram, OpensADocumentWithXdgOpen) {
   write_text_file("read me.txt", "text");
   const std::string path = (fs::current_path() / "bin").string() + ":" + std::getenv("PATH");
   ScopedEnvironment search_path("PATH", path.c_str());
+  // A name that is neither a file nor a program starts nothing.
+  run_command("\"not there.txt\"", false, surroundings("", false));
+  EXPECT_TRUE(g_observed.sleeps.empty());
   run_command("\"read me.txt\"", false, surroundings("", false));
   // A setup program outside temporary mode is not waited for.
   EXPECT_TRUE(g_observed.hides.empty());
@@ -199,6 +204,22 @@ TEST_F(SetupProgram, OpensADocumentWithXdgOpen) {
   for (int i = 0; i < 500 && !fs::exists("bin/xdg-open.txt"); i++)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(read_text_file("bin/xdg-open.txt"), "open:" + (fs::current_path() / "read me.txt").string() + "\n");
+}
+
+// The program starts with the default action of a closed pipe, whatever
+// this process does with it.
+TEST_F(SetupProgram, StartsTheProgramWithDefaultSignals) {
+  write_text_file("show-signals", "#!/bin/sh\ngrep '^SigIgn' /proc/$$/status > signals.tmp && mv signals.tmp signals.txt\n");
+  fs::permissions("show-signals", fs::perms::owner_all);
+  struct sigaction ignore {}, saved {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &saved);
+  run_command("show-signals", true, surroundings("", false));
+  sigaction(SIGPIPE, &saved, nullptr);
+  const std::string line = read_text_file("signals.txt");
+  ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
+  const unsigned long long ignored = std::stoull(line.substr(7), nullptr, 16);
+  EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << line;
 }
 #endif
 
