@@ -15,6 +15,11 @@ void decimal(unsigned value, char* out) {
 }  // namespace
 
 bool free_numbered_name(const char* prefix, const char* suffix, char* out, size_t size) {
+  return free_numbered_name(prefix, suffix, out, size, [](const char* name) { return !file_exists(name); });
+}
+
+bool free_numbered_name(const char* prefix, const char* suffix, char* out, size_t size,
+                        bool (*take)(const char* name)) {
   for (unsigned n = 0; n < 0x7FFFFFFF; n++) {
     char number[12];
     decimal(n, number);
@@ -22,7 +27,7 @@ bool free_numbered_name(const char* prefix, const char* suffix, char* out, size_
     if (!append_bounded_text(out, size, prefix) || !append_bounded_text(out, size, number) ||
         !append_bounded_text(out, size, suffix))
       break;
-    if (!file_exists(out)) return true;
+    if (take(out)) return true;
   }
   if (size) out[0] = 0;
   return false;

@@ -76,6 +76,14 @@ bool delete_tree(const char* name) {
   return removed;
 }
 
+bool remove_empty_folder(const char* name) {
+  char path[4096];
+  size_t n = strlen(name);
+  if (n >= sizeof(path)) return false;
+  for (size_t i = 0; i <= n; i++) path[i] = name[i] == '\\' ? '/' : name[i];
+  return rmdir(path) == 0;
+}
+
 bool delete_at_restart(const char*) { return false; }
 
 }  // namespace platform

@@ -29,6 +29,8 @@ bool delete_tree(const char* name) {
          GetFileAttributesA(from) == INVALID_FILE_ATTRIBUTES;
 }
 
+bool remove_empty_folder(const char* name) { return RemoveDirectoryA(name) != 0; }
+
 bool delete_at_restart(const char* name) {
   // The system keeps the name until its next start: a full path.
   char full[MAX_PATH * 4];

@@ -30,19 +30,45 @@ class TempModeFolder : public testing::Test {
 #endif
 };
 
-TEST_F(TempModeFolder, TakesTheFirstFreeNumber) {
+TEST_F(TempModeFolder, MakesTheFirstFreeNumber) {
   char name[kNameBufferSize];
   prepare_temp_folder(name);
   EXPECT_EQ(fs::path(name), temp_ / "JaxSFX0");
-  // A folder or a file of the name is taken, in whatever case.
-  fs::create_directory(temp_ / "JaxSFX0");
-  prepare_temp_folder(name);
-  EXPECT_EQ(fs::path(name), temp_ / "JaxSFX1");
+  EXPECT_TRUE(fs::is_directory(name));
+  // A file of a name is passed over too; on Linux also a link of a name,
+  // even one that leads nowhere.
   write_text_file(temp_ / "JaxSFX1", "");
+#ifndef _WIN32
+  fs::create_symlink(temp_ / "nowhere", temp_ / "JaxSFX2");
+  const char* next = "JaxSFX3";
+#else
+  const char* next = "JaxSFX2";
+#endif
+  write_text_file(temp_ / "JaxSFX0" / "in use", "");
   prepare_temp_folder(name);
-  EXPECT_EQ(fs::path(name), temp_ / "JaxSFX2");
-  // The folder is only named here, not made.
-  EXPECT_FALSE(fs::exists(name));
+  EXPECT_EQ(fs::path(name), temp_ / next);
+  EXPECT_TRUE(fs::is_directory(name) && !fs::is_symlink(name));
+  EXPECT_FALSE(fs::exists(temp_ / "nowhere"));
+}
+
+// A folder made for a run that did not use it goes, unless something is in
+// it.
+TEST_F(TempModeFolder, AnUnusedFolderGoesWhenEmpty) {
+  struct Case {
+    bool declined;
+    bool filled;
+    bool removed;
+  };
+  const Case cases[] = {{true, false, true}, {false, false, true}, {true, true, false}};
+  for (const Case& c : cases) {
+    char name[kNameBufferSize];
+    prepare_temp_folder(name);
+    if (c.filled) write_text_file(fs::path(name) / "file.txt", "data");
+    process_state().temp_mode_declined = c.declined;
+    // The run ends elsewhere: declined, or another destination was typed.
+    remove_temp_folder();
+    EXPECT_EQ(fs::exists(name), !c.removed) << name;
+  }
 }
 
 TEST_F(TempModeFolder, RemovesOnlyItsOwnFolder) {
