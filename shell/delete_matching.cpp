@@ -21,15 +21,6 @@ bool is_dots_part(const char* start, const char* end) {
   return true;
 }
 
-// The destination is a drive's root (or the system's root): folders are not
-// removed through a wildcard there.
-bool current_folder_is_root(const char* folder) {
-  char root[kNameBufferSize];
-  path_root(folder, root, sizeof(root));
-  if (!*root || !is_separator(*last_char(root))) append_bounded_text(root, sizeof(root), "\\");
-  return str_length(folder) < 4 || str_length(folder) <= str_length(root);
-}
-
 // Moves the file that could not be deleted out of the way and, where the
 // system keeps such a list, deletes it at the next start.
 void move_aside(const FoundEntry& entry) {
@@ -42,6 +33,13 @@ void move_aside(const FoundEntry& entry) {
     platform::delete_at_restart(moved);
 }
 }  // namespace
+
+bool is_root_folder(const char* folder) {
+  char root[kNameBufferSize];
+  path_root(folder, root, sizeof(root));
+  if (!*root || !is_separator(*last_char(root))) append_bounded_text(root, sizeof(root), "\\");
+  return str_length(folder) < 4 || str_length(folder) <= str_length(root);
+}
 
 bool is_deletable_mask(const char* mask) {
   if (is_empty_text(mask) || is_separator(mask[0]) || str_find(mask, ':')) return false;
@@ -66,7 +64,7 @@ void delete_matching(const char* mask) {
   if (!is_deletable_mask(mask)) return;
   char folder[kNameBufferSize];
   if (!platform::current_folder(folder, sizeof(folder))) return;
-  const bool at_root = current_folder_is_root(folder);
+  const bool at_root = is_root_folder(folder);
   // The mask is taken relative to the destination: the file layer then
   // reaches nothing through a link.
   FolderScan scan;

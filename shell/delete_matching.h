@@ -14,3 +14,8 @@ void delete_matching(const char* mask);
 // part of two or more dots, every folder of it a folder (not a link) in the
 // current folder.
 bool is_deletable_mask(const char* mask);
+
+// Whether folder counts as a root, where no folder is removed through a
+// wildcard: shorter than four characters, or not longer than its drive or
+// share root ("C:\\", "\\\\server\\share\\").
+bool is_root_folder(const char* folder);

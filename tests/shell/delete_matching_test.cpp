@@ -91,6 +91,15 @@ TEST_F(DeleteMatching, RefusesMasksThatLeaveTheDestination) {
     EXPECT_TRUE(is_deletable_mask(mask)) << mask;
 }
 
+TEST(DeleteMatchingRoot, DrivesSharesAndShortFoldersAreRoots) {
+  const std::pair<const char*, bool> cases[] = {
+      {"C:\\", true},           {"C:", true},     {"/", true},       {"/srv", false},
+      {"C:\\x", false},         {"d:\\Apps", false}, {"\\\\server\\share\\", true},
+      {"\\\\server\\share", true}, {"\\\\server\\share\\x", false},
+  };
+  for (const auto& [folder, root] : cases) EXPECT_EQ(is_root_folder(folder), root) << folder;
+}
+
 #ifndef _WIN32
 TEST_F(DeleteMatching, RemovesLinksNeverWhatTheyPointTo) {
   fs::create_directory_symlink(outside_, destination_ / "folder-link");

@@ -91,10 +91,29 @@ TEST_F(SavedPathStore, KeepsTheChosenFolderPerDefaultPath) {
     load_saved_path(buffer);
     EXPECT_STREQ(buffer, saved) << path;
   }
+  char first_name[kNameBufferSize], second_name[kNameBufferSize];
+  saved_path_value_name(first.c_str(), first_name);
+  saved_path_value_name(second.c_str(), second_name);
 #ifndef _WIN32
-  // One line for each default path.
-  const std::string file = read_text_file(folder_.path() + "/korvane-sfx/saved-paths.ini");
-  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 2) << file;
+  // One line for each default path, the replaced one rewritten last; "=",
+  // backslashes and line breaks escaped.
+  std::string second_key = second_name;
+  second_key.replace(second_key.find('='), 1, "\\e");
+  EXPECT_EQ(read_text_file(folder_.path() + "/korvane-sfx/saved-paths.ini"),
+            second_key + "=E:\\\\Other folder\\\\with \\e and \\\\\\\\ and \\\\n\n" +
+                std::string(first_name) + "=D:\\\\Apps\\\\Changed\n");
+#else
+  // A string value with its terminator.
+  HKEY key;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Korvane SFX", 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+  char value[kNameBufferSize] = {};
+  DWORD type = 0, bytes = sizeof(value);
+  EXPECT_EQ(RegQueryValueExA(key, first_name, nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(bytes, sizeof("D:\\Apps\\Changed"));
+  EXPECT_STREQ(value, "D:\\Apps\\Changed");
 #endif
 }
 

@@ -143,13 +143,21 @@ LinkContents read_link(const std::string& link_path) {
   return contents;
 }
 
-TEST(ShortcutLink, SavesAShellLink) {
+TEST(ShortcutLink, SavesAShellLinkInTheProgramsFolder) {
   TempFolder folder;
   const std::string target = folder.file("prog.exe");
   write_text_file(target, "program");
-  const std::string link = folder.file("My Program.lnk");
-  ASSERT_TRUE(create_shortcut(target.c_str(), link.c_str(), "Runs it", "/a \"b c\"", target.c_str()));
+  char programs[kNameBufferSize];
+  special_folder_path(ShortcutFolder::programs, programs);
+  const fs::path group = fs::path(programs) / ("Korvane test " + std::to_string(GetCurrentProcessId()));
+  fs::create_directories(group);
+  const std::string link = (group / "My Program.lnk").string();
+  const bool saved = create_shortcut(target.c_str(), link.c_str(), "Runs it", "/a \"b c\"", target.c_str());
+  notify_folder_changed(group.string().c_str());
   const LinkContents contents = read_link(link);
+  std::error_code ignored;
+  fs::remove_all(group, ignored);
+  ASSERT_TRUE(saved);
   EXPECT_EQ(contents.path, target);
   EXPECT_EQ(contents.arguments, "/a \"b c\"");
   EXPECT_EQ(contents.description, "Runs it");
