@@ -30,6 +30,11 @@ struct ProgramHandle {
 bool start_program(const char* file, const char* parameters, const char* verb, bool system_reports_errors,
                    ProgramHandle* program);
 
+// POSIX: a regular file the user may execute (a name without a separator is
+// looked up in PATH), which start_program runs itself. Windows: false; the
+// shell there knows a program by its file's extension, which callers test.
+bool is_executable_file(const char* file);
+
 // Waits up to max_ms until the program waits for input (has set up its
 // window); nothing on POSIX.
 void wait_until_idle(ProgramHandle program, uint32_t max_ms);

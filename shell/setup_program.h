@@ -51,6 +51,7 @@ void split_setup_command(char* command_line, SetupCommand* command);
 const char* setup_verb(const char* file);
 
 // How long to pause after starting the file, in milliseconds: nothing after
-// an ".exe" file, otherwise 7000 for a setup program in temporary mode, 1000
+// a program (an ".exe" file, or where the system marks programs so, an
+// executable file), otherwise 7000 for a setup program in temporary mode, 1000
 // for other setup programs and 200 for a pre-setup program.
 uint32_t setup_pause_ms(const char* file, bool presetup, bool temp_mode);

@@ -72,7 +72,7 @@ void split_setup_command(char* command_line, SetupCommand* command) {
 const char* setup_verb(const char* file) { return has_extension(file, "inf") ? "Install" : nullptr; }
 
 uint32_t setup_pause_ms(const char* file, bool presetup, bool temp_mode) {
-  if (has_extension(file, "exe")) return 0;
+  if (has_extension(file, "exe") || platform::is_executable_file(file)) return 0;
   if (presetup) return 200;
   return temp_mode ? 7000 : 1000;
 }

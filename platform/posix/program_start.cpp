@@ -20,9 +20,9 @@ namespace {
 constexpr int kMaxArguments = 256;
 constexpr size_t kArgumentStorage = 8192;
 
-// A regular file the user may execute; a name without a separator is
-// looked up in PATH as posix_spawnp would.
-bool is_executable_name(const char* file) {
+}  // namespace
+
+bool is_executable_file(const char* file) {
   struct stat st;
   if (strchr(file, '/'))
     return stat(file, &st) == 0 && S_ISREG(st.st_mode) && access(file, X_OK) == 0;
@@ -43,6 +43,8 @@ bool is_executable_name(const char* file) {
     start = end;
   }
 }
+
+namespace {
 
 // The program starts with the signals this process ignores or blocks (a
 // closed pipe, the cancel signals) back at their defaults.
@@ -77,7 +79,7 @@ bool start_program(const char* file, const char* parameters, const char* verb, b
   size_t file_len = strlen(file);
   if (file_len >= sizeof(file_copy)) return false;
   memcpy(file_copy, file, file_len + 1);
-  if (!is_executable_name(file)) {
+  if (!is_executable_file(file)) {
     // A document (or an address): the desktop's program for its type opens
     // it. A name that is neither fails here, as the shell would.
     struct stat st;

@@ -22,6 +22,8 @@ bool start_program(const char* file, const char* parameters, const char* verb, b
   return true;
 }
 
+bool is_executable_file(const char*) { return false; }
+
 void wait_until_idle(ProgramHandle program, uint32_t max_ms) {
   if (program.is_open()) WaitForInputIdle(reinterpret_cast<HANDLE>(program.value), max_ms);
 }

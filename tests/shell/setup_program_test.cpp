@@ -150,6 +150,17 @@ TEST(SetupCommandRules, VerbAndPause) {
   }
 }
 
+#ifndef _WIN32
+// On Linux a program is an executable file, whatever its name.
+TEST_F(SetupProgram, NoPauseAfterAnExecutableFile) {
+  write_text_file("setup", "#!/bin/sh\n");
+  write_text_file("notes", "text");
+  fs::permissions("setup", fs::perms::owner_all);
+  EXPECT_EQ(setup_pause_ms("./setup", false, true), 0u);
+  EXPECT_EQ(setup_pause_ms("./notes", false, true), 7000u);
+}
+#endif
+
 TEST_F(SetupProgram, RunsTheProgramWithItsParametersAndTheTail) {
   fs::copy_file(recorder_program(), "my setup.exe");
   ScopedEnvironment sfxname("sfxname", "C:\\Downloads\\installer.exe");
