@@ -1,0 +1,3 @@
+#pragma once
+// STUB
+inline void delete_matching(const char*) {}

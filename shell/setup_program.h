@@ -1,0 +1,3 @@
+#pragma once
+// STUB
+inline void run_setup_program(char*, bool) {}
