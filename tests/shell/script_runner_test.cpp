@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "runtime/heap_memory.h"
 #include "shell/installation_flow.h"
 #include "shell/installer_face.h"
 #include "shell/process_state.h"
@@ -51,8 +52,8 @@ class ScriptRunner : public testing::Test {
     install_installer_face(&face);
   }
   void TearDown() override {
-    process_state().start_text = nullptr;
-    process_state().license_text = nullptr;
+    mem_free(process_state().start_text);
+    mem_free(process_state().license_text);
     process_state() = ProcessState{};
     reset_test_hooks();
   }
