@@ -13,9 +13,8 @@
 #include "crypt/crc32.h"
 #include "crypt/secure_wipe.h"
 #include "extract/extract_driver.h"
-#include "platform/resources.h"
-#include "platform/text.h"
 #include "runtime/exit_status.h"
+#include "runtime/message_line.h"
 #include "runtime/user_face.h"
 #include "tools/jaxpack/commands.h"
 #include "tools/jaxpack/exit_codes.h"
@@ -26,11 +25,8 @@ namespace jaxpack {
 namespace {
 
 void write_message(int message_id, const char* arg) {
-  char text[256];
-  if (platform::load_string(message_id, text, sizeof(text)) == 0) return;
-  char line[1100];
-  platform::format(line, text, arg ? arg : "");
-  std::fprintf(stderr, "jaxpack: %s\n", line);
+  char line[kMessageLineSize];
+  if (format_message_line(message_id, arg, line)) std::fprintf(stderr, "jaxpack: %s\n", line);
 }
 
 // The extraction's messages on the terminal. Existing files are kept and a
