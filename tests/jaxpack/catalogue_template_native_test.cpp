@@ -8,14 +8,11 @@
 #include <vector>
 
 #include "resources/built_in_texts.h"
-#include "runtime/disk_file.h"
 #include "shell/message_catalogue.h"
-#include "tests/support/temp_folder.h"
+#include "tests/shell/catalogue_fixture.h"
 #include "tools/jaxpack/catalogue_template.h"
 
 namespace {
-
-const std::string kSignature("Jax!\x1a\x07\x00", 7);
 
 std::string printed_template() {
   std::FILE* pipe = popen(JAXPACK_PATH " catalogue template", "r");
@@ -45,21 +42,10 @@ std::string with_record(std::string catalogue, const std::string& key, const std
 
 // The catalogue between a program and an archive in a module file, loaded
 // into the process's catalogue for one test.
-class EmbeddedCatalogue {
+class EmbeddedCatalogue : public catalogue_fixture::LoadedCatalogue {
  public:
-  explicit EmbeddedCatalogue(const std::string& catalogue) {
-    const std::string bytes = "MZ" + std::string(500, '\x90') + catalogue + kSignature + std::string(40, '\0');
-    DiskFile file;
-    EXPECT_TRUE(file.create(folder_.file("setup").c_str()));
-    EXPECT_TRUE(file.write(bytes.data(), static_cast<uint32_t>(bytes.size())));
-    EXPECT_TRUE(file.close());
-    loaded = load_catalogue(message_catalogue(), folder_.file("setup").c_str());
-  }
-  ~EmbeddedCatalogue() { message_catalogue().clear(); }
-  bool loaded = false;
-
- private:
-  TempFolder folder_;
+  explicit EmbeddedCatalogue(const std::string& catalogue)
+      : LoadedCatalogue("MZ" + std::string(500, '\x90') + catalogue + catalogue_fixture::kSignature) {}
 };
 
 std::string dialog_translation(const char* dialog, const char* text) {
