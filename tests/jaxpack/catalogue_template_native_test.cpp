@@ -76,12 +76,13 @@ TEST(CatalogueTemplate, ProgramPrintsTheTemplateAndEveryLineIsAMarkerCommentOrRe
   }
   // One record per text, per dialog size and the layout direction; the
   // texts are distinct within their kind and dialog.
-  size_t dialogs = 0;
-  for (size_t i = 0; i < std::size(kBuiltInDialogTexts); i++) {
-    if (i == 0 || std::string(kBuiltInDialogTexts[i].dialog) != kBuiltInDialogTexts[i - 1].dialog) dialogs++;
+  std::vector<std::string> dialogs;
+  for (const BuiltInDialogText& d : kBuiltInDialogTexts) {
+    if (dialogs.empty() || dialogs.back() != d.dialog) dialogs.push_back(d.dialog);
   }
-  EXPECT_EQ(dialogs, 6u);
-  EXPECT_EQ(records, std::size(kBuiltInStrings) + std::size(kBuiltInDialogTexts) + dialogs + 1);
+  EXPECT_EQ(dialogs, (std::vector<std::string>{"STARTDLG", "LICENSEDLG", "GETPASSWORD1", "ASKNEXTVOL",
+                                                "REPLACEFILEDLG", "RENAMEDLG"}));
+  EXPECT_EQ(records, std::size(kBuiltInStrings) + std::size(kBuiltInDialogTexts) + dialogs.size() + 1);
 }
 
 TEST(CatalogueTemplate, EmbeddedUnchangedItChangesNothing) {
