@@ -39,7 +39,8 @@ int window_text(WindowHandle window, char* out, int size);
 void set_window_text(WindowHandle window, const char* text);
 // Calls visit for each child window of parent in z-order, from the first,
 // at most 512 of them, stopping when the next child is the first again.
-void for_each_child_window(WindowHandle parent, void (*visit)(WindowHandle child, void* context), void* context);
+void for_each_child_window(WindowHandle parent, void (*visit)(WindowHandle child, void* context),
+                           void* context);
 // Lays the window out right to left (its extended style).
 void set_right_to_left_layout(WindowHandle window);
 // The height of the system's dialog frame.

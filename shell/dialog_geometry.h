@@ -21,11 +21,13 @@ struct DialogSize {
   int32_t width = 0;
   int32_t height = 0;
 };
-DialogSize scaled_dialog_size(const platform::WindowRect& client, const DialogFrame& frame, const DialogScale& scale);
+DialogSize scaled_dialog_size(const platform::WindowRect& client, const DialogFrame& frame,
+                              const DialogScale& scale);
 
 // Where a child window goes: its offset from the dialog's window rectangle,
 // less half the frame width (signed division) and less frame_height (the
 // frame height without the system's dialog frame), scaled; its size plus
 // one pixel each way, scaled.
-platform::WindowPlacement scaled_child_placement(const platform::WindowRect& child, const platform::WindowRect& dialog,
-                                                 int32_t frame_width, int32_t frame_height, const DialogScale& scale);
+platform::WindowPlacement scaled_child_placement(const platform::WindowRect& child,
+                                                 const platform::WindowRect& dialog, int32_t frame_width,
+                                                 int32_t frame_height, const DialogScale& scale);

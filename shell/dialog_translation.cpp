@@ -6,7 +6,8 @@ namespace {
 constexpr int kDialogTextSize = 1024;
 
 // Sets the window's text to its translation; an empty text stays empty.
-void translate_window_text(const MessageCatalogue& catalogue, const char* dialog_name, platform::WindowHandle window) {
+void translate_window_text(const MessageCatalogue& catalogue, const char* dialog_name,
+                           platform::WindowHandle window) {
   char text[kDialogTextSize];
   if (platform::window_text(window, text, sizeof(text)) <= 0) return;
   lookup_translation(catalogue, text, text, sizeof(text), dialog_name, kKindDialog);
@@ -25,12 +26,13 @@ void translate_child(platform::WindowHandle child, void* context) {
   const ChildWalk& walk = *static_cast<const ChildWalk*>(context);
   translate_window_text(walk.catalogue, walk.dialog_name, child);
   if (!walk.scale.scaled()) return;
-  platform::place_window(child, scaled_child_placement(platform::window_rect(child), walk.dialog, walk.frame.width,
-                                                       walk.frame.height, walk.scale));
+  platform::place_window(child, scaled_child_placement(platform::window_rect(child), walk.dialog,
+                                                       walk.frame.width, walk.frame.height, walk.scale));
 }
 }  // namespace
 
-void translate_dialog(const MessageCatalogue& catalogue, const char* dialog_name, platform::WindowHandle window) {
+void translate_dialog(const MessageCatalogue& catalogue, const char* dialog_name,
+                      platform::WindowHandle window) {
   const DialogScale scale = dialog_scale_factors(catalogue, dialog_name);
   const platform::WindowRect dialog = platform::window_rect(window);
   const platform::WindowRect client = platform::client_rect(window);

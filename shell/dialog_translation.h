@@ -9,7 +9,8 @@
 // kind dialog in the dialog's context) and, when the catalogue has a scale
 // for the dialog, scales the dialog and every control. A dialog without a
 // caption keeps it empty: the empty text's record is the dialog's scale.
-void translate_dialog(const MessageCatalogue& catalogue, const char* dialog_name, platform::WindowHandle window);
+void translate_dialog(const MessageCatalogue& catalogue, const char* dialog_name,
+                      platform::WindowHandle window);
 
 // Lays the window out right to left when the catalogue says so.
 void apply_layout_direction(const MessageCatalogue& catalogue, platform::WindowHandle window);

@@ -37,7 +37,8 @@ void resize_window(WindowHandle window, int32_t width, int32_t height) {
 }
 
 void place_window(WindowHandle window, const WindowPlacement& placement) {
-  SetWindowPos(handle(window), nullptr, placement.x, placement.y, placement.width, placement.height, SWP_NOZORDER);
+  SetWindowPos(handle(window), nullptr, placement.x, placement.y, placement.width, placement.height,
+               SWP_NOZORDER);
 }
 
 int window_text(WindowHandle window, char* out, int size) {
@@ -48,7 +49,8 @@ int window_text(WindowHandle window, char* out, int size) {
 
 void set_window_text(WindowHandle window, const char* text) { SetWindowTextA(handle(window), text); }
 
-void for_each_child_window(WindowHandle parent, void (*visit)(WindowHandle child, void* context), void* context) {
+void for_each_child_window(WindowHandle parent, void (*visit)(WindowHandle child, void* context),
+                           void* context) {
   const HWND first = GetWindow(handle(parent), GW_CHILD);
   HWND child = first;
   for (int count = 0; child != nullptr && count < kMaxChildWindows; count++) {

@@ -81,7 +81,7 @@ TEST(CatalogueTemplate, ProgramPrintsTheTemplateAndEveryLineIsAMarkerCommentOrRe
     if (dialogs.empty() || dialogs.back() != d.dialog) dialogs.push_back(d.dialog);
   }
   EXPECT_EQ(dialogs, (std::vector<std::string>{"STARTDLG", "LICENSEDLG", "GETPASSWORD1", "ASKNEXTVOL",
-                                                "REPLACEFILEDLG", "RENAMEDLG"}));
+                                               "REPLACEFILEDLG", "RENAMEDLG"}));
   EXPECT_EQ(records, std::size(kBuiltInStrings) + std::size(kBuiltInDialogTexts) + dialogs.size() + 1);
 }
 
@@ -103,7 +103,8 @@ TEST(CatalogueTemplate, ChangedRecordsTranslate) {
     std::string translation;
   } changes[] = {
       {key_of(kKindString, nullptr, "Extracting %s"), "Entpacke %s"},
-      {key_of(kKindString, nullptr, "The file \"%s\" header is corrupt"), "Kopf von \\\"%s\\\" defekt\\nEnde"},
+      {key_of(kKindString, nullptr, "The file \"%s\" header is corrupt"),
+       "Kopf von \\\"%s\\\" defekt\\nEnde"},
       {key_of(kKindDialog, "STARTDLG", "Install"), "Installieren"},
       {key_of(kKindDialog, "ASKNEXTVOL", "OK"), "Gut"},
       {key_of(kKindDialog, "STARTDLG", ""), "120*110"},
@@ -142,8 +143,8 @@ TEST(CatalogueTemplate, EscapesComeBackAsTheText) {
   for (const auto& c : cases) {
     EXPECT_EQ(jaxpack::catalogue_escape(c.text), c.escaped) << c.escaped;
     const std::string key = key_of(kKindDialog, "STARTDLG", "Install");
-    EmbeddedCatalogue catalogue(std::string("**") + "*messages**\n# " + c.escaped + "\n" + key + "=\"" + c.escaped +
-                                "\"\n");
+    EmbeddedCatalogue catalogue(std::string("**") + "*messages**\n# " + c.escaped + "\n" + key + "=\"" +
+                                c.escaped + "\"\n");
     EXPECT_EQ(dialog_translation("STARTDLG", "Install"), c.text) << c.escaped;
   }
 }

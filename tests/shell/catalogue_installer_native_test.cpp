@@ -44,13 +44,16 @@ class TranslatedInstaller {
       const std::string english = std::string(key) + "=\"Extracting %s\"";
       const size_t at = catalogue.find(english);
       EXPECT_NE(at, std::string::npos);
-      if (at != std::string::npos) catalogue.replace(at, english.size(), std::string(key) + "=\"" + translation + "\"");
+      if (at != std::string::npos)
+        catalogue.replace(at, english.size(), std::string(key) + "=\"" + translation + "\"");
       std::ofstream(dir / "catalogue.txt", std::ios::binary) << catalogue;
     }
-    const std::string pack = "cd '" + (dir / "src").string() + "' && " JAXPACK_PATH " a -sfx" JAXSFX_PATH
+    const std::string pack = "cd '" + (dir / "src").string() +
+                             "' && " JAXPACK_PATH " a -sfx" JAXSFX_PATH
                              " -cat../catalogue.txt ../setup a.txt >/dev/null";
     EXPECT_EQ(run(pack), 0) << pack;
-    exit_code = run("cd '" + (dir / "out").string() + "' && env -u JAXSFX_PASSWORD ../setup >../stdout 2>../stderr");
+    exit_code =
+        run("cd '" + (dir / "out").string() + "' && env -u JAXSFX_PASSWORD ../setup >../stdout 2>../stderr");
     output = read(dir / "stdout");
     contents = read(dir / "out" / "a.txt");
   }
@@ -68,7 +71,8 @@ class CatalogueInstaller : public testing::Test {
   void SetUp() override {
     // The module searches the first 512 KiB of its file for the archive; a
     // sanitizer build of it is larger than that and cannot install.
-    if (fs::file_size(JAXSFX_PATH) > 512 * 1024 - 64) GTEST_SKIP() << "module too large for the archive search";
+    if (fs::file_size(JAXSFX_PATH) > 512 * 1024 - 64)
+      GTEST_SKIP() << "module too large for the archive search";
   }
 };
 

@@ -64,7 +64,10 @@ TEST(DialogGeometry, ChildPlacements) {
       {"odd negative frame width", rect(110, 80, 210, 100), -7, scale_of(120, 110), {15, 2, 121, 23}},
       // -13 * 1.2 = -15.6 becomes -15; 8 - 50 - 28 = -70, * 1.1 = -77.
       {"left of and above the dialog", rect(90, 8, 190, 28), 7, scale_of(120, 110), {-15, -77, 121, 23}},
-      {"absurd percentages", rect(110, 80, 210, 100), 7, scale_of(INT32_MAX, INT32_MIN),
+      {"absurd percentages",
+       rect(110, 80, 210, 100),
+       7,
+       scale_of(INT32_MAX, INT32_MIN),
        {150323855, -42949672, INT32_MAX, -450971566}},
   };
   for (const auto& c : cases) {

@@ -66,13 +66,14 @@ TEST(DialogTranslation, WithoutCatalogueNothingChanges) {
 TEST(DialogTranslation, CaptionAndControlTextsTranslate) {
   LoadedCatalogue catalogue(module_bytes(record('$', "TESTDLG", "Test dialog", "Testdialog") +
                                          record('$', "TESTDLG", "&Name", "&Nom \\\"x\\\"") +
-                                         record('$', "OTHERDLG", "OK", "Gut") + record('s', "", "Cancel", "Nein")));
+                                         record('$', "OTHERDLG", "OK", "Gut") +
+                                         record('s', "", "Cancel", "Nein")));
   TestDialog dialog;
   EXPECT_EQ(TestDialog::text(dialog.window), "Testdialog");
   const std::vector<HWND> children = dialog.children();
   ASSERT_EQ(children.size(), 4u);
   EXPECT_EQ(TestDialog::text(children[0]), "&Nom \"x\"");
-  EXPECT_EQ(TestDialog::text(children[1]), "");  // an empty text is not looked up
+  EXPECT_EQ(TestDialog::text(children[1]), "");        // an empty text is not looked up
   EXPECT_EQ(TestDialog::text(children[2]), "OK");      // another dialog's record
   EXPECT_EQ(TestDialog::text(children[3]), "Cancel");  // a string-table record
 }
