@@ -77,8 +77,7 @@ bool unpack_service_data(ArchiveReader& reader, ByteBuffer* memory, DiskFile* ou
   }
   if (block.packed_size_low == 0 && !block.has(kFileContinuesInNext)) return true;
 
-  const SfxOptions& options = *reader.options;
-  if (block.has(kFileEncrypted) && options.password[0] == 0) return false;
+  if (block.has(kFileEncrypted) && reader.password[0] == 0) return false;
 
   ArchiveDataPath& io = reader.comment_io;
   io.reset_io();
@@ -87,7 +86,7 @@ bool unpack_service_data(ArchiveReader& reader, ByteBuffer* memory, DiskFile* ou
     io.set_memory_output(memory, block.unpacked_size_low);
   }
   if (block.has(kFileEncrypted)) {
-    io.set_decryption(block.unpack_version, options.password,
+    io.set_decryption(block.unpack_version, reader.password,
                       block.unpack_version >= kHashFlagVersion,
                       block.has(kFileSalt) ? block.salt : nullptr);
   }

@@ -4,6 +4,7 @@
 
 #include "archive/archive_reader.h"
 #include "archive/cancel_check.h"
+#include "runtime/user_face.h"
 #include "archive/volume_switch.h"
 #include "crypt/crc32.h"
 #include "crypt/key_derivation.h"
@@ -66,9 +67,7 @@ void ArchiveDataPath::set_decryption(int unpack_version, const char* password, b
 
 void ArchiveDataPath::report_progress() {
   if (!show_progress || input == nullptr) return;
-  if (cancel_hooks().set_progress == nullptr) return;
-  cancel_hooks().set_progress(archive_length,
-                              input->current_block_pos + static_cast<int64_t>(packed_read));
+  user_face().set_progress(archive_length, input->current_block_pos + static_cast<int64_t>(packed_read));
 }
 
 int32_t ArchiveDataPath::read_packed(uint8_t* buffer, int32_t count) {

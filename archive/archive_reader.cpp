@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "archive/archive_hooks.h"
+#include "crypt/secure_wipe.h"
+#include "runtime/user_face.h"
 #include "archive/block_parser.h"
 #include "archive/cancel_check.h"
 #include "archive/header_buffer.h"
@@ -34,10 +35,10 @@ void append_bounded(char* text, size_t capacity, const char* suffix) {
 }
 }  // namespace
 
-ArchiveReader::ArchiveReader(SfxOptions* options_in)
-    : options(options_in != nullptr ? options_in : &default_options_) {}
+ArchiveReader::ArchiveReader(char* password_in)
+    : password(password_in != nullptr ? password_in : own_password_) {}
 
-ArchiveReader::~ArchiveReader() = default;
+ArchiveReader::~ArchiveReader() { secure_wipe(own_password_, sizeof(own_password_)); }
 
 bool ArchiveReader::open_archive(const char* archive_name, const char16_t* wide) {
   if (!open_or_report(archive_name, wide)) return false;
@@ -140,12 +141,11 @@ void ArchiveReader::prescan_comment() {
 }
 
 bool ArchiveReader::set_up_header_cipher(const uint8_t* salt) {
-  if (options->password[0] == 0) {
-    const auto ask = archive_hooks().ask_password;
-    if (ask == nullptr || !ask(options->password, sizeof(options->password), name)) return false;
-    options->password[sizeof(options->password) - 1] = 0;
+  if (password[0] == 0) {
+    if (!user_face().ask_password(name, password, kArchivePasswordSize)) return false;
+    password[kArchivePasswordSize - 1] = 0;
   }
-  derive_key(header_cipher_, salt, options->password,
+  derive_key(header_cipher_, salt, password,
              main_block.encryption_version >= kHashFlagVersion, false);
   return true;
 }

@@ -4,7 +4,6 @@
 
 #include "archive/archive_data_path.h"
 #include "archive/block_records.h"
-#include "archive/sfx_options.h"
 #include "crypt/archive_cipher.h"
 #include "runtime/disk_file.h"
 #include "runtime/growable_array.h"
@@ -17,10 +16,15 @@
 //
 // Some checks close the file (a wrong password for encrypted headers);
 // callers test is_open() and stop when it is false.
+// Room for a password, terminator included.
+constexpr size_t kArchivePasswordSize = 128;
+
 class ArchiveReader : public DiskFile {
  public:
-  // Without options the reader uses a default record of its own.
-  explicit ArchiveReader(SfxOptions* options = nullptr);
+  // password is the caller's kArchivePasswordSize buffer: empty means "ask
+  // when encrypted headers need one", and the answer is stored there.
+  // Without one the reader uses a buffer of its own.
+  explicit ArchiveReader(char* password = nullptr);
   ~ArchiveReader() override;
 
   // Opens name for reading ("Cannot open %s" on failure) and checks it as an
@@ -46,7 +50,7 @@ class ArchiveReader : public DiskFile {
   // block or the end of the archive.
   size_t search_service_block(const char* name);
 
-  SfxOptions* options;
+  char* password;  // kArchivePasswordSize bytes, ANSI text
   int64_t sfx_offset = 0;
   int64_t current_block_pos = 0;
   int64_t next_block_pos = 0;
@@ -80,7 +84,7 @@ class ArchiveReader : public DiskFile {
   size_t corrupt_header();
   size_t wrong_password();
 
-  SfxOptions default_options_;
+  char own_password_[kArchivePasswordSize] = {};
   ArchiveCipher header_cipher_;
   uint8_t header_salt_[8] = {};
   ByteBuffer header_;

@@ -2,6 +2,7 @@
 
 #include "platform/process.h"
 #include "runtime/exit_status.h"
+#include "runtime/user_face.h"
 
 namespace {
 // Process-wide on purpose: the 100 ms count from the first check of the run,
@@ -11,19 +12,14 @@ uint32_t g_first_tick = 0;
 constexpr uint32_t kQuietMilliseconds = 100;
 }  // namespace
 
-CancelHooks& cancel_hooks() {
-  static CancelHooks hooks;
-  return hooks;
-}
-
 void reset_cancel_check() { g_started = false; }
 
 void check_cancel() {
   // A cancel that came in without the window (a signal) ends the run at the
   // next read or write, however early; the dialog's own Cancel can only
   // arrive through the messages pumped after the quiet time.
-  const CancelHooks& hooks = cancel_hooks();
-  if (hooks.run_state != nullptr && hooks.run_state() != 0) fatal_exit(kExitUserBreak);
+  UserFace& face = user_face();
+  if (face.run_state() != 0) fatal_exit(kExitUserBreak);
   const uint32_t now = platform::tick_count();
   if (!g_started) {
     g_started = true;
@@ -32,5 +28,5 @@ void check_cancel() {
   }
   // Unsigned difference: correct across the tick counter's wrap.
   if (now - g_first_tick <= kQuietMilliseconds) return;
-  if (hooks.pump_one_message != nullptr) hooks.pump_one_message();
+  face.pump_one_message();
 }

@@ -1,7 +1,7 @@
 #include "archive/volume_switch.h"
 
 #include "archive/archive_data_path.h"
-#include "archive/archive_hooks.h"
+#include "runtime/user_face.h"
 #include "archive/archive_reader.h"
 #include "archive/block_format.h"
 #include "archive/volume_name.h"
@@ -29,8 +29,7 @@ bool open_next(ArchiveReader& reader, char* name, const char* previous) {
         return true;
       }
     }
-    const auto ask = archive_hooks().ask_next_volume;
-    if (ask == nullptr || !ask(name, kNameBufferSize)) return false;
+    if (!user_face().ask_next_volume(name, kNameBufferSize)) return false;
     name[kNameBufferSize - 1] = 0;
   }
 }
@@ -67,7 +66,7 @@ bool switch_volume(ArchiveReader& reader, ArchiveDataPath* io, char /*command*/)
   }
 
   reader.check_archive();
-  if (const auto show = archive_hooks().show_message) show(kMsgExtractingFrom, name_part(name));
+  user_face().show_message(kMsgExtractingFrom, name_part(name));
 
   const size_t found = part_continues ? reader.search_block(type) : reader.read_header();
   // A volume that yields no block leaves nothing current: the block kept

@@ -5,10 +5,10 @@
 #include "archive/block_format.h"
 #include "crypt/secure_wipe.h"
 #include "extract/extract_hooks.h"
-#include "extract/extract_prompts.h"
 #include "extract/file_selection.h"
 #include "extract/ntfs_extras.h"
-#include "archive/sfx_options.h"
+#include "runtime/user_face.h"
+#include "extract/sfx_options.h"
 #include "archive/volume_switch.h"
 #include "platform/text.h"
 #include "runtime/bounded_copy.h"
@@ -35,10 +35,7 @@ LocalTime to_local_time(const ArchiveTime& time) {
   return t;
 }
 
-bool report_progress(const char* name, bool skipping) {
-  auto hook = extract_prompts().report_file_progress;
-  return hook ? hook(name, skipping) : true;
-}
+bool report_progress(const char* name, bool skipping) { return user_face().report_file_progress(name, skipping); }
 
 bool is_stop_block(const ArchiveReader& reader) {
   return reader.block_type == kBlockOldAuthenticity || reader.block_type == kBlockOldAuthenticity2 ||
@@ -69,7 +66,7 @@ void ExtractDriver::extract_all(SfxOptions& options) {
 }
 
 void ExtractDriver::extract_archive(SfxOptions& options, const char* archive_name) {
-  ArchiveReader reader(&options);
+  ArchiveReader reader(options.password);
   if (!reader.open_or_report(archive_name)) {
     set_code(kExitOpen);
     return;
@@ -186,8 +183,7 @@ bool ExtractDriver::extract_file(SfxOptions& options, ArchiveReader& reader) {
   bool extracting = false;
   if (matched || solid_skip) {
     if (block.has(kFileEncrypted) && !password_[0]) {
-      auto ask = extract_prompts().ask_password;
-      if (!ask || !ask(name_, password_, sizeof(password_)) || !password_[0]) {
+      if (!user_face().ask_password(name_, password_, sizeof(password_)) || !password_[0]) {
         secure_wipe(password_, sizeof(password_));
         show_error_line(kMsgWrongPassword, name_);
         // The installation did not get this file; exit code 0 would tell a
@@ -378,10 +374,9 @@ bool ExtractDriver::prepare_output(DiskFile* output, char* name, char16_t* wide,
       auto free_short = extract_hooks().free_short_name;
       if (free_short && free_short(name, wide)) continue;
     }
-    auto ask = extract_prompts().ask_replace;
     char new_name[kNameBufferSize];
     copy_bounded(new_name, name, sizeof(new_name));
-    const char answer = ask ? ask(new_name, sizeof(new_name), size, dos_time) : 'N';
+    const char answer = static_cast<char>(user_face().ask_replace(new_name, sizeof(new_name), size, dos_time));
     if (answer == 'Y') break;
     if (answer == 'C') fatal_exit(kExitUserBreak);
     if (answer == 'R') {

@@ -3,7 +3,7 @@
 
 #include "archive/archive_reader.h"
 #include "archive/archive_data_path.h"
-#include "archive/sfx_options.h"
+#include "extract/sfx_options.h"
 #include "runtime/name_parts.h"
 #include "unpack/lz_decoder.h"
 

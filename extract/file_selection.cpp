@@ -1,6 +1,6 @@
 #include "extract/file_selection.h"
 
-#include "archive/sfx_options.h"
+#include "extract/sfx_options.h"
 #include "runtime/mask_match.h"
 #include "runtime/name_compare.h"
 

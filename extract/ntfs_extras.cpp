@@ -3,7 +3,7 @@
 #include "archive/archive_comment.h"
 #include "archive/archive_reader.h"
 #include "archive/block_format.h"
-#include "archive/sfx_options.h"
+#include "extract/sfx_options.h"
 #include "extract/ntfs_security_descriptor.h"
 #include "extract/ntfs_stream_name.h"
 #include "platform/security.h"

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "archive/archive_comment.h"
-#include "archive/archive_hooks.h"
 #include "archive/archive_reader.h"
 #include "runtime/exit_status.h"
 #include "runtime/fatal_hooks.h"
@@ -53,16 +52,16 @@ void copy_data(ArchiveReader& reader, const DataBlock& block) {
   io.set_crc_header(&block);
   io.packed_left = static_cast<int64_t>(block.packed_size);
   if (block.has(kFileEncrypted)) {
-    io.set_decryption(block.unpack_version, reader.options->password, block.unpack_version >= 36,
+    io.set_decryption(block.unpack_version, reader.password, block.unpack_version >= 36,
                       block.has(kFileSalt) ? block.salt : nullptr);
   }
   io.copy_stored(static_cast<int64_t>(block.unpacked_size));
 }
 
 void run(const char* password) {
-  SfxOptions options;
-  std::snprintf(options.password, sizeof(options.password), "%s", password);
-  ArchiveReader reader(&options);
+  char password_buffer[kArchivePasswordSize] = {};
+  std::snprintf(password_buffer, sizeof(password_buffer), "%s", password);
+  ArchiveReader reader(password_buffer);
   try {
     if (!reader.open_archive(input_path().c_str())) return;
     ByteBuffer text;

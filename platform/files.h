@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Files, folders and file times as the operating system provides them.
@@ -93,6 +94,12 @@ FolderResult create_folder(const char* name, const char16_t* wide);
 // The absolute form of name into out (out_size bytes); false when the system
 // cannot give one or it does not fit.
 bool full_path(const char* name, char* out, int out_size);
+
+// The process's current folder into out (size bytes); false when it does
+// not fit. The installation makes the destination current, and the
+// extraction's relative names start there.
+bool current_folder(char* out, size_t size);
+bool set_current_folder(const char* name);
 
 // One entry of a folder search. Both name forms are filled; short_name is
 // empty where the system keeps no 8.3 names.

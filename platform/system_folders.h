@@ -1,13 +1,10 @@
 #pragma once
 #include <cstddef>
 
-// Folders the system names, and the current folder of the process. Each
-// writes its path into out (size bytes) and gives false, out empty, when the
-// system cannot tell it or it does not fit.
+// Folders the system names. Each writes its path into out (size bytes) and
+// gives false, out empty, when the system cannot tell it or it does not fit.
+// (The current folder is in platform/files.h.)
 namespace platform {
-
-bool current_folder(char* out, size_t size);
-bool set_current_folder(const char* folder);
 
 // The folder for temporary files: GetTempPath on Windows, $TMPDIR (or /tmp
 // when it is not an absolute path) with "/" at the end elsewhere.

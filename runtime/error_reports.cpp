@@ -1,37 +1,17 @@
 #include "runtime/error_reports.h"
 
-#include "platform/process.h"
 #include "runtime/exit_status.h"
-#include "runtime/fatal_hooks.h"
 #include "runtime/message_ids.h"
-#include "runtime/message_line.h"
+#include "runtime/user_face.h"
 
-namespace {
-// Until the shell installs its user interface, messages go to the platform's
-// diagnostic output with the built-in texts, and write retries are refused.
-void write_plain(int message_id, const char* arg) {
-  char line[kMessageLineSize];
-  if (format_message_line(message_id, arg, line)) platform::write_diagnostic(line);
-}
-}  // namespace
+void report_error(int message_id, const char* arg) { user_face().report_error(message_id, arg); }
 
-void report_error(int message_id, const char* arg) {
-  if (auto hook = error_ui_hooks().report_error) return hook(message_id, arg);
-  write_plain(message_id, arg);
-}
-
-void show_error_line(int message_id, const char* arg) {
-  if (auto hook = error_ui_hooks().show_error_line) return hook(message_id, arg);
-  write_plain(message_id, arg);
-}
+void show_error_line(int message_id, const char* arg) { user_face().show_error_line(message_id, arg); }
 
 void report_open_error(const char* name) { report_error(kMsgCannotOpen, name); }
 void report_create_error(const char* name) { report_error(kMsgCannotCreate, name); }
 
-bool ask_write_retry(const char* name) {
-  if (auto hook = error_ui_hooks().ask_write_retry) return hook(name);
-  return false;
-}
+bool ask_write_retry(const char* name) { return user_face().ask_write_retry(name); }
 
 void fatal_read_error(const char* name) {
   report_error(kMsgReadError, name);

@@ -1,7 +1,7 @@
 #pragma once
 
 // The message reports of the file layer and the runtime. Each writes its
-// message through the installed user interface (ErrorUiHooks); the fatal ones
+// message through the installed user face; the fatal ones
 // then end the process through fatal_exit.
 void report_error(int message_id, const char* arg = nullptr);
 void show_error_line(int message_id, const char* arg = nullptr);

@@ -2,16 +2,15 @@
 
 #include "platform/process.h"
 #include "runtime/fatal_hooks.h"
+#include "runtime/user_face.h"
 
 namespace {
 ExitStatus g_exit_status;
 FatalHooks g_fatal_hooks;
-ErrorUiHooks g_error_ui_hooks;
 }  // namespace
 
 ExitStatus& exit_status() { return g_exit_status; }
 FatalHooks& fatal_hooks() { return g_fatal_hooks; }
-ErrorUiHooks& error_ui_hooks() { return g_error_ui_hooks; }
 
 void reset_exit_status() { g_exit_status = ExitStatus{}; }
 
@@ -36,7 +35,7 @@ void fatal_exit(int32_t code) {
   set_code(code);
   if (g_fatal_hooks.wipe_secrets) g_fatal_hooks.wipe_secrets();
   if (g_fatal_hooks.close_all_files) g_fatal_hooks.close_all_files();
-  if (g_fatal_hooks.wait_after_fatal_error) g_fatal_hooks.wait_after_fatal_error();
+  user_face().wait_after_fatal_error();
   if (g_fatal_hooks.exit_process) g_fatal_hooks.exit_process(code);
   platform::exit_process(code);
 }

@@ -24,13 +24,17 @@ enum MessageId : int {
   kMsgVolumeAbsent = 119,
   kMsgUnknownFormat = 120,
   kMsgExtractingFrom = 121,
+  kMsgNextVolume = 123,  // title of the volume prompt's file dialog
   kMsgArchiveHeaderCorrupt = 124,
   kMsgClose = 125,
   kMsgErrorCaption = 126,
   kMsgErrorsEncountered = 127,
+  kMsgBytes = 128,       // after a size in the replace prompt
+  kMsgModifiedOn = 129,  // before a date in the replace prompt
   kMsgFolderNotAccessible = 130,
   kMsgFilesNotCreated = 131,
   kMsgFilesCorrupt = 132,
+  kMsgAllFiles = 133,  // the catch-all filter of the volume prompt's file dialog
   kMsgInstructionsFirst = 150,  // 150 to 155: the instructions shown without a script
   kMsgInstructionsLast = 155,
   kMsgSeekError = 516,

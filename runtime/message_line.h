@@ -7,8 +7,9 @@
 // Room for a line: platform::format writes at most 1024 characters.
 constexpr int kMessageLineSize = 1025;
 
-// The message's built-in (or catalogue) text; false, with an empty line,
-// when the id has none.
+// The message's built-in English text (what is shown before the installer's
+// face with its translations exists, and by the archiver's own extraction);
+// false, with an empty line, when the id has none.
 bool format_message_line(int message_id, const char* arg, char* line);
 // The same with a text of the module's own ("Extracting %s").
 void format_display_line(const char* text, const char* arg, char* line);

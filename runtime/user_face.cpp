@@ -1,7 +1,6 @@
 #include "runtime/user_face.h"
 
 #include "platform/process.h"
-#include "platform/resources.h"
 #include "runtime/message_line.h"
 
 namespace {
@@ -11,11 +10,8 @@ UserFace* g_face = &g_unattended;
 // Before a front end exists nobody can read a translation: the built-in
 // English text goes to the diagnostic output.
 void write_plain(int message_id, const char* arg) {
-  char text[256];
-  if (platform::load_string(message_id, text, sizeof(text)) == 0) return;
   char line[kMessageLineSize];
-  format_display_line(text, arg, line);
-  platform::write_diagnostic(line);
+  if (format_message_line(message_id, arg, line)) platform::write_diagnostic(line);
 }
 }  // namespace
 

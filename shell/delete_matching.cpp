@@ -1,7 +1,7 @@
 #include "shell/delete_matching.h"
 
 #include "platform/folder_removal.h"
-#include "platform/system_folders.h"
+#include "platform/files.h"
 #include "platform/system_version.h"
 #include "runtime/bounded_copy.h"
 #include "runtime/byte_text.h"

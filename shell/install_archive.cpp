@@ -1,6 +1,6 @@
 #include "shell/install_archive.h"
 
-#include "archive/sfx_options.h"
+#include "extract/sfx_options.h"
 #include "crypt/crc32.h"
 #include "extract/extract_driver.h"
 #include "runtime/exit_status.h"

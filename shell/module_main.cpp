@@ -1,14 +1,13 @@
 #include "shell/module_main.h"
 
-#include "crypt/key_cache.h"
-#include "crypt/secure_wipe.h"
 #include "extract/short_name_release.h"
-#include "runtime/open_file_table.h"
 #include "platform/process.h"
 #include "runtime/dbcs_table.h"
-#include "runtime/exit_status.h"
+#include "runtime/open_file_table.h"
 #include "shell/command_line.h"
-#include "shell/headless_run.h"
+#include "shell/headless_face.h"
+#include "shell/installation_flow.h"
+#include "shell/message_catalogue.h"
 #include "shell/process_state.h"
 
 void module_main() {
@@ -25,15 +24,10 @@ void module_main() {
                      &state.silent_mode, &state.silent_from_command_line);
   platform::module_file_name(state.module_file_name, sizeof(state.module_file_name));
   platform::set_environment("sfxname", state.module_file_name);
+  load_catalogue(message_catalogue(), state.module_file_name);
 
-  // Until the start dialog exists the module installs without a window:
-  // its own archive into the current folder.
-  install_headless_hooks();
-  run_headless_installation();
-
-  secure_wipe(state.dialog_password, sizeof(state.dialog_password));
-  forget_keys();
-  if (exit_status().code == kExitSuccess && current_run_state() != 0) set_code(kExitUserBreak);
-  state.run_state = 2;
-  platform::exit_process(exit_status().code);
+  static HeadlessFace face;
+  install_installer_face(&face);
+  face.run();
+  end_installation_process();
 }

@@ -384,6 +384,17 @@ FolderResult create_folder(const char* name, const char16_t* wide) {
   return errno == ENOENT || errno == ENOTDIR ? FolderResult::parent_missing : FolderResult::failed;
 }
 
+bool current_folder(char* out, size_t size) {
+  if (size > 0 && getcwd(out, size) != nullptr) return true;
+  if (size > 0) out[0] = 0;
+  return false;
+}
+
+bool set_current_folder(const char* name) {
+  char path[kPosixPathSize];
+  return posix_name(name, nullptr, path) && path[0] && chdir(path) == 0;
+}
+
 bool full_path(const char* name, char* out, int out_size) {
   char path[kPosixPathSize];
   if (!posix_name(name, nullptr, path) || !path[0]) return false;

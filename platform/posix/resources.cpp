@@ -2,23 +2,13 @@
 
 #include <cstring>
 
-namespace platform {
-namespace {
-struct StringEntry {
-  int id;
-  const char* text;
-};
-constexpr StringEntry kStrings[] = {
-#define STRING(id, text) {id, text},
-#include "resources/string_table.inc"
-#undef STRING
-};
-}  // namespace
+#include "resources/built_in_texts.h"
 
+namespace platform {
 int load_string(int id, char* out, int size) {
   if (size <= 0) return 0;
   out[0] = 0;
-  for (const StringEntry& e : kStrings) {
+  for (const BuiltInString& e : kBuiltInStrings) {
     if (e.id != id) continue;
     int n = static_cast<int>(std::strlen(e.text));
     if (n > size - 1) n = size - 1;

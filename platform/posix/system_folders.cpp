@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -17,15 +16,6 @@ bool copy_out(const char* text, char* out, size_t size) {
   return true;
 }
 }  // namespace
-
-bool current_folder(char* out, size_t size) {
-  if (size == 0) return false;
-  if (getcwd(out, size)) return true;
-  out[0] = 0;
-  return false;
-}
-
-bool set_current_folder(const char* folder) { return chdir(folder) == 0; }
 
 bool temp_folder(char* out, size_t size) {
   const char* tmp = getenv("TMPDIR");

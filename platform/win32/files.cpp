@@ -270,6 +270,15 @@ bool full_path(const char* name, char* out, int out_size) {
   return n != 0 && n < static_cast<DWORD>(out_size);
 }
 
+bool current_folder(char* out, size_t size) {
+  DWORD n = GetCurrentDirectoryA(static_cast<DWORD>(size), out);
+  if (n != 0 && n < size) return true;
+  if (size > 0) out[0] = 0;
+  return false;
+}
+
+bool set_current_folder(const char* name) { return SetCurrentDirectoryA(name) != 0; }
+
 // --- Folder searches ---------------------------------------------------------
 
 namespace {

@@ -14,12 +14,6 @@ bool fits(DWORD n, char* out, size_t size) {
 }
 }  // namespace
 
-bool current_folder(char* out, size_t size) {
-  return fits(GetCurrentDirectoryA(static_cast<DWORD>(size), out), out, size);
-}
-
-bool set_current_folder(const char* folder) { return SetCurrentDirectoryA(folder) != 0; }
-
 // GetTempPath ends the folder with a separator itself.
 bool temp_folder(char* out, size_t size) { return fits(GetTempPathA(static_cast<DWORD>(size), out), out, size); }
 

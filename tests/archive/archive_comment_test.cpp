@@ -195,9 +195,9 @@ TEST_F(ArchiveCommentTest, EncryptedCommentData) {
     EXPECT_FALSE(get_comment(reader, text));
     EXPECT_EQ(exit_status().code, 0);
   }
-  SfxOptions options;
-  std::strcpy(options.password, "pw");
-  ArchiveReader reader(&options);
+  char password[kArchivePasswordSize] = {};
+  std::strcpy(password, "pw");
+  ArchiveReader reader(password);
   ASSERT_TRUE(reader.open_archive(name.c_str()));
   ByteBuffer text;
   ASSERT_TRUE(get_comment(reader, text));

@@ -206,7 +206,7 @@ void progress(int64_t total, int64_t done) {
 }  // namespace
 
 TEST_F(DataPathTest, ProgressFollowsTheArchivePosition) {
-  cancel_hooks().set_progress = progress;
+  test_answers().set_progress = progress;
   open_input(pattern(500));
   io.set_input(&reader);
   reader.current_block_pos = 100;
@@ -226,8 +226,8 @@ TEST_F(DataPathTest, ProgressFollowsTheArchivePosition) {
 // next read or write, in the quiet time as after it (a signal can come at
 // any moment).
 TEST_F(DataPathTest, CancelEndsTheRunAtTheNextReadOrWrite) {
-  cancel_hooks().run_state = run_state;
-  cancel_hooks().pump_one_message = pump;
+  test_answers().run_state = run_state;
+  test_answers().pump_one_message = pump;
   g_run_state = 0;
   g_pumped = 0;
   const uint8_t byte = 0;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_hooks.h"
 #include "archive/block_format.h"
 #include "archive/cancel_check.h"
 #include "crypt/crc32.h"
@@ -131,8 +130,7 @@ inline bool has_message(int id) {
 
 inline void reset_archive_hooks() {
   reset_test_hooks();
-  archive_hooks() = ArchiveHooks{};
-  cancel_hooks() = CancelHooks{};
+  test_answers() = TestAnswers{};
   reset_cancel_check();
 }
 

@@ -69,9 +69,9 @@ TEST_F(ReaderOnJaxpack, CommentAndBlocksInEveryForm) {
     fixture::reset_archive_hooks();
     fs::remove(fs::path(folder.path()) / "out.jax");
     ASSERT_EQ(run(std::string("a ") + v.switches + " -zscript.txt out.jax app"), 0);
-    SfxOptions options;
-    std::strcpy(options.password, v.password);
-    ArchiveReader reader(&options);
+    char password[kArchivePasswordSize] = {};
+    std::strcpy(password, v.password);
+    ArchiveReader reader(password);
     ASSERT_TRUE(reader.open_archive(folder.file("out.jax").c_str()));
     EXPECT_TRUE(reader.has_comment);
     ByteBuffer text;
@@ -90,9 +90,9 @@ TEST_F(ReaderOnJaxpack, CommentAndBlocksInEveryForm) {
 
 TEST_F(ReaderOnJaxpack, WrongHeaderPassword) {
   ASSERT_EQ(run("a -hpright -zscript.txt out.jax app"), 0);
-  SfxOptions options;
-  std::strcpy(options.password, "wrong");
-  ArchiveReader reader(&options);
+  char password[kArchivePasswordSize] = {};
+  std::strcpy(password, "wrong");
+  ArchiveReader reader(password);
   reader.open_archive(folder.file("out.jax").c_str());
   EXPECT_FALSE(reader.is_open());
   EXPECT_TRUE(fixture::has_message(kMsgEncryptedCrcFailed));

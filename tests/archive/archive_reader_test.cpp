@@ -342,9 +342,9 @@ std::string walk_names(ArchiveReader& reader) {
 }
 
 TEST_F(ArchiveReaderTest, EncryptedHeadersRightPassword) {
-  SfxOptions options;
-  std::strcpy(options.password, "pass word");
-  ArchiveReader reader(&options);
+  char password[kArchivePasswordSize] = {};
+  std::strcpy(password, "pass word");
+  ArchiveReader reader(password);
   ASSERT_TRUE(reader.open_archive(put(encrypted_archive("pass word").bytes).c_str()));
   EXPECT_TRUE(reader.headers_encrypted);
   EXPECT_TRUE(reader.has_comment);
@@ -355,9 +355,9 @@ TEST_F(ArchiveReaderTest, EncryptedHeadersRightPassword) {
 }
 
 TEST_F(ArchiveReaderTest, EncryptedHeadersWrongPasswordClosesTheFile) {
-  SfxOptions options;
-  std::strcpy(options.password, "wrong");
-  ArchiveReader reader(&options);
+  char password[kArchivePasswordSize] = {};
+  std::strcpy(password, "wrong");
+  ArchiveReader reader(password);
   // The pre-scan meets the first encrypted header already.
   reader.open_archive(put(encrypted_archive("right").bytes).c_str());
   EXPECT_FALSE(reader.is_open());
@@ -369,7 +369,7 @@ TEST_F(ArchiveReaderTest, EncryptedHeadersWrongPasswordClosesTheFile) {
 
 namespace {
 bool g_asked = false;
-bool answer_password(char* out, size_t size, const char*) {
+bool answer_password(const char*, char* out, size_t size) {
   g_asked = true;
   std::snprintf(out, size, "%s", "typed");
   return true;
@@ -378,12 +378,12 @@ bool answer_password(char* out, size_t size, const char*) {
 
 TEST_F(ArchiveReaderTest, EncryptedHeadersAskForThePassword) {
   g_asked = false;
-  archive_hooks().ask_password = answer_password;
-  SfxOptions options;
-  ArchiveReader reader(&options);
+  test_answers().ask_password = answer_password;
+  char password[kArchivePasswordSize] = {};
+  ArchiveReader reader(password);
   ASSERT_TRUE(reader.open_archive(put(encrypted_archive("typed").bytes).c_str()));
   EXPECT_TRUE(g_asked);
-  EXPECT_STREQ(options.password, "typed");  // kept for the data that follows
+  EXPECT_STREQ(password, "typed");  // kept for the data that follows
   EXPECT_EQ(walk_names(reader), "CMT;inside.txt;");
 }
 
@@ -415,9 +415,9 @@ TEST_F(ArchiveReaderTest, EncryptedEndBlockWithZeroTail) {
     cbc_encrypt(encryptor, first.data(), 16);
     a.append(first);
     a.append(std::vector<uint8_t>(16, 0));  // the second cipher block, all zero
-    SfxOptions options;
-    std::strcpy(options.password, "pw");
-    ArchiveReader reader(&options);
+    char password[kArchivePasswordSize] = {};
+    std::strcpy(password, "pw");
+    ArchiveReader reader(password);
     ASSERT_TRUE(reader.open_archive(put(a.bytes).c_str()));
     if (flags != 0) {
       EXPECT_NE(reader.read_header(), 0u);

@@ -66,7 +66,7 @@ class VolumeSwitchTest : public ::testing::Test {
     fixture::reset_archive_hooks();
     g_asked = 0;
     g_answer.clear();
-    archive_hooks().ask_next_volume = answer_volume;
+    test_answers().ask_next_volume = answer_volume;
   }
 
   // The volumes of a set holding one file, data, in volumes of size bytes.

@@ -15,7 +15,6 @@
 
 #include "archive/block_format.h"
 #include "crypt/crc32.h"
-#include "extract/extract_prompts.h"
 #include "runtime/exit_status.h"
 #include "tests/support/test_hooks.h"
 #include "tools/jaxpack/archive_writer.h"

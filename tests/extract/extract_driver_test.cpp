@@ -5,8 +5,6 @@
 #include <functional>
 #include <utility>
 
-#include "archive/archive_hooks.h"
-#include "extract/extract_prompts.h"
 #include "platform/resources.h"
 #include "runtime/file_operations.h"
 #include "runtime/folder_scan.h"
@@ -25,12 +23,10 @@ class Extraction : public testing::Test {
  protected:
   void SetUp() override {
     reset_test_hooks();
-    extract_prompts() = ExtractPrompts{};
-    archive_hooks() = ArchiveHooks{};
+    test_answers() = TestAnswers{};
   }
   void TearDown() override {
-    extract_prompts() = ExtractPrompts{};
-    archive_hooks() = ArchiveHooks{};
+    test_answers() = TestAnswers{};
   }
 
   // Installs archive from a module in the temp folder into its "out".
@@ -206,7 +202,7 @@ TEST_F(Extraction, ExistingFilesAreKeptUnlessReplacing) {
     set_attributes((dest() / "old.txt").string().c_str(), nullptr, 0x01);
     static char g_answer;
     g_answer = answer;
-    extract_prompts().ask_replace = [](char*, size_t, int64_t, uint32_t) { return g_answer; };
+    test_answers().ask_replace = [](char*, size_t, int64_t, uint32_t) { return g_answer; };
     EXPECT_EQ(install(build_archive({{u"old.txt", "after"}, {u"new.txt", "new"}})), 0);
     EXPECT_EQ(read_file(dest() / "old.txt"), answer == 'Y' ? "after" : "before");
     EXPECT_EQ(read_file(dest() / "new.txt"), "new");
@@ -231,7 +227,7 @@ class Replacing : public Extraction {
  protected:
   void SetUp() override {
     Extraction::SetUp();
-    extract_prompts().ask_replace = [](char*, size_t, int64_t, uint32_t) { return 'Y'; };
+    test_answers().ask_replace = [](char*, size_t, int64_t, uint32_t) { return 'Y'; };
     platform::file_faults().write_limit = call_while_writing;
     fs::create_directories(dest());
     { std::ofstream(dest() / "old.txt") << "before"; }
@@ -372,7 +368,7 @@ TEST_F(Replacing, LinksInTheDestinationAreNeverFollowed) {
 TEST_F(Extraction, CancelledReplaceEndsTheRun) {
   fs::create_directories(dest());
   { std::ofstream(dest() / "old.txt") << "before"; }
-  extract_prompts().ask_replace = [](char*, size_t, int64_t, uint32_t) { return 'C'; };
+  test_answers().ask_replace = [](char*, size_t, int64_t, uint32_t) { return 'C'; };
   EXPECT_EQ(install(build_archive({{u"old.txt", "after"}, {u"new.txt", "new"}})), kExitUserBreak);
   EXPECT_EQ(tree(dest()), std::vector<std::string>{"old.txt"});
 }
@@ -440,7 +436,7 @@ std::vector<std::pair<std::string, bool>>& progress_lines() {
 
 void record_progress() {
   progress_lines().clear();
-  extract_prompts().report_file_progress = [](const char* name, bool skipping) {
+  test_answers().report_file_progress = [](const char* name, bool skipping) {
     progress_lines().emplace_back(name, skipping);
     return true;
   };
@@ -604,7 +600,7 @@ TEST_F(Extraction, KeptFilesAreReportedAsSkipped) {
     { std::ofstream(dest() / "old.txt") << "before"; }
     static char g_answer;
     g_answer = c.answer;
-    extract_prompts().ask_replace = [](char*, size_t, int64_t, uint32_t) { return g_answer; };
+    test_answers().ask_replace = [](char*, size_t, int64_t, uint32_t) { return g_answer; };
     record_progress();
     jaxpack::ArchiveOptions options;
     options.solid = c.solid;
@@ -642,7 +638,7 @@ std::vector<uint8_t> encrypted_archive(const char* password, uint8_t unpack_vers
 
 TEST_F(Extraction, EncryptedFiles) {
   static const char* g_password;
-  extract_prompts().ask_password = [](const char*, char* out, size_t size) {
+  test_answers().ask_password = [](const char*, char* out, size_t size) {
     if (!g_password) return false;
     snprintf(out, size, "%s", g_password);
     return true;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "archive/sfx_options.h"
+#include "extract/sfx_options.h"
 
 namespace {
 

@@ -3,9 +3,7 @@
 // Windows NT family (and under Wine) they are restored.
 #include <gtest/gtest.h>
 
-#include "archive/archive_hooks.h"
 #include "extract/extract_driver.h"
-#include "extract/extract_prompts.h"
 #include "extract/ntfs_security_descriptor.h"
 #include "extract/ntfs_stream_name.h"
 #include "platform/security.h"
@@ -115,8 +113,7 @@ class NtfsExtras : public testing::Test {
  protected:
   void SetUp() override {
     reset_test_hooks();
-    extract_prompts() = ExtractPrompts{};
-    archive_hooks() = ArchiveHooks{};
+    test_answers() = TestAnswers{};
   }
   // Wine keeps a stream as a file of its own beside the file, named
   // "file:stream", which the standard library's folder walk cannot step

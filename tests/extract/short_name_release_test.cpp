@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "extract/extract_hooks.h"
-#include "extract/extract_prompts.h"
 #include "extract/short_name_release.h"
 #include "runtime/folder_scan.h"
 #include "shell/install_archive.h"
@@ -24,12 +23,12 @@ class ShortNameRelease : public testing::Test {
  protected:
   void SetUp() override {
     reset_test_hooks();
-    extract_prompts() = ExtractPrompts{};
+    test_answers() = TestAnswers{};
     extract_hooks() = ExtractHooks{};
     fresh_dest();
   }
   void TearDown() override {
-    extract_prompts() = ExtractPrompts{};
+    test_answers() = TestAnswers{};
     extract_hooks() = ExtractHooks{};
   }
 
@@ -99,7 +98,7 @@ TEST_F(ShortNameRelease, ArchivedFileNamedLikeAShortNameIsCreatedBesideTheLongFi
     fresh_dest();
     static char g_answer;
     g_answer = answer;
-    extract_prompts().ask_replace = [](char*, size_t, int64_t, uint32_t) { return g_answer; };
+    test_answers().ask_replace = [](char*, size_t, int64_t, uint32_t) { return g_answer; };
     install_short_name_release();
     const std::string module = tmp.path() + "/setup.exe";
     write_module(module, build_archive({{std::u16string(archived.begin(), archived.end()), "archived"}}));

@@ -11,7 +11,7 @@
 #include "archive/archive_reader.h"
 #include "archive/block_parser.h"
 #include "archive/header_crc.h"
-#include "archive/sfx_options.h"
+#include "extract/sfx_options.h"
 #include "crypt/archive_cipher.h"
 #include "crypt/crc32.h"
 #include "crypt/key_derivation.h"
@@ -207,7 +207,7 @@ TEST_F(EncryptedHeaders, ModuleReaderWalksThem) {
 
   SfxOptions options;
   std::snprintf(options.password, sizeof options.password, "%s", kPassword.c_str());
-  ArchiveReader reader(&options);
+  ArchiveReader reader(options.password);
   ASSERT_TRUE(reader.open_archive(path.c_str()));
   EXPECT_TRUE(reader.headers_encrypted);
   EXPECT_TRUE(reader.has_comment);
@@ -224,7 +224,7 @@ TEST_F(EncryptedHeaders, ModuleReaderWalksThem) {
 
   SfxOptions wrong;
   std::snprintf(wrong.password, sizeof wrong.password, "%s", "not it");
-  ArchiveReader refused(&wrong);
+  ArchiveReader refused(wrong.password);
   refused.open_archive(path.c_str());
   EXPECT_FALSE(refused.is_open());
   EXPECT_TRUE(refused.broken_header);
@@ -247,7 +247,7 @@ TEST_F(EncryptedHeaders, ZeroTailEndBlockIsAcceptedByItsTail) {
 
   SfxOptions options;
   std::snprintf(options.password, sizeof options.password, "%s", kPassword.c_str());
-  ArchiveReader reader(&options);
+  ArchiveReader reader(options.password);
   ASSERT_TRUE(reader.open_archive((dir_ / "out.jax").c_str()));
   ASSERT_NE(reader.read_header(), 0u);
   EXPECT_EQ(reader.block_type, kBlockFile);

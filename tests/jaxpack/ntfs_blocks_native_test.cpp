@@ -9,7 +9,7 @@
 #include "archive/archive_comment.h"
 #include "archive/archive_reader.h"
 #include "archive/block_format.h"
-#include "archive/sfx_options.h"
+#include "extract/sfx_options.h"
 #include "tests/jaxpack/cli_harness.h"
 
 namespace {
@@ -35,7 +35,7 @@ class NtfsBlocks : public JaxpackRun {
   std::vector<ReadBlock> read_blocks(const char* password = "") {
     SfxOptions options;
     std::snprintf(options.password, sizeof options.password, "%s", password);
-    ArchiveReader reader(&options);
+    ArchiveReader reader(options.password);
     std::vector<ReadBlock> blocks;
     EXPECT_TRUE(reader.open_archive((dir_ / "out.jax").c_str()));
     while (reader.read_header() != 0 && reader.block_type != kBlockEnd) {

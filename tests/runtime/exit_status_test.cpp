@@ -61,7 +61,7 @@ TEST(ExitStatus, FatalExitClosesFilesThenWaits) {
     g_closed_files = true;
     return true;
   };
-  fatal_hooks().wait_after_fatal_error = [] { g_waited = g_closed_files; };
+  test_answers().wait_after_fatal_error = [] { g_waited = g_closed_files; };
   EXPECT_THROW(fatal_exit(kExitFatal), FatalExit);
   EXPECT_TRUE(g_closed_files);
   EXPECT_TRUE(g_waited);

@@ -2,55 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
-#include "crypt/crc32.h"
 #include "platform/resources.h"
-#include "runtime/disk_file.h"
-#include "tests/support/temp_folder.h"
+#include "resources/built_in_texts.h"
+#include "tests/shell/catalogue_fixture.h"
 
 namespace {
 
-// The catalogue marker, put together here so that no test text holds it whole.
-const std::string kMarker = std::string("**") + "*messages**";
-const std::string kSignature("Jax!\x1a\x07\x00", 7);
-
-std::string key_of(char kind, const std::string& context, const std::string& source) {
-  uint32_t crc = crc32_update(0xFFFFFFFF, &kind, 1);
-  crc = crc32_update(crc, context.data(), static_cast<uint32_t>(context.size()));
-  crc = ~crc32_update(crc, source.data(), static_cast<uint32_t>(source.size()));
-  char key[9];
-  std::snprintf(key, sizeof(key), "%08x", crc);
-  return key;
-}
-
-std::string record(char kind, const std::string& context, const std::string& source, const std::string& text) {
-  return key_of(kind, context, source) + "=\"" + text + "\"\r\n";
-}
-
-// A module file: some program bytes, the catalogue, then the archive.
-std::string module_bytes(const std::string& records, size_t program_size = 300) {
-  std::string bytes = "MZ" + std::string(program_size - 2, '\x90');
-  return bytes + kMarker + "\r\n" + records + kSignature + std::string(40, '\0');
-}
-
-// Loads bytes as a module file into the process's catalogue for one test.
-class LoadedCatalogue {
- public:
-  explicit LoadedCatalogue(const std::string& bytes) {
-    DiskFile file;
-    EXPECT_TRUE(file.create(folder_.file("setup.exe").c_str()));
-    EXPECT_TRUE(file.write(bytes.data(), static_cast<uint32_t>(bytes.size())));
-    EXPECT_TRUE(file.close());
-    loaded = load_catalogue(message_catalogue(), folder_.file("setup.exe").c_str());
-  }
-  ~LoadedCatalogue() { message_catalogue().clear(); }
-  bool loaded = false;
-
- private:
-  TempFolder folder_;
-};
+using namespace catalogue_fixture;
 
 std::string translate(const std::string& source, const char* context, TranslationKind kind, int size = 1024) {
   std::string out(size, 'X');
@@ -297,6 +257,16 @@ TEST(MessageCatalogue, TranslationWithOtherConversionsIsNotUsed) {
 TEST(MessageCatalogue, DialogResourceLookup) {
   EXPECT_TRUE(platform::has_dialog_resource("TESTDLG"));
   EXPECT_FALSE(platform::has_dialog_resource("RTL"));
+}
+
+// The resource script and the table every other build uses give the same
+// texts, escapes and line breaks included.
+TEST(MessageCatalogue, ResourceStringsMatchTheTable) {
+  for (const BuiltInString& s : kBuiltInStrings) {
+    char text[512] = {};
+    platform::load_string(s.id, text, sizeof(text));
+    EXPECT_STREQ(text, s.text) << s.id;
+  }
 }
 #endif
 

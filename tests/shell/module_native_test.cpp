@@ -354,3 +354,56 @@ TEST_F(Module, PasswordThatIsNotUtf8IsRefused) {
 }
 
 }  // namespace
+
+// Installers whose comments carry scripts, run without a window: the
+// script's Path chooses the destination, Overwrite answers the replace
+// question, Silent makes the run quiet, and a license nobody can accept
+// cancels the installation unless the silent switch skips it.
+TEST_F(Module, ScriptsDriveTheInstallation) {
+  write("app.txt", "new");
+  const struct {
+    const char* script;
+    const char* arguments;
+    int code;
+    const char* file;      // where app.txt lands, relative to out
+    const char* contents;  // what it holds afterwards ("old": kept)
+    bool quiet;            // no progress lines
+  } cases[] = {
+      {"Path=.\\Sub\\Deeper\n", "", 0, "Sub/Deeper/app.txt", "new", false},
+      {"Silent=1\n", "", 0, "app.txt", "new", true},
+      {"Overwrite=1\n", "-s", 0, "old/app.txt", "new", true},
+      {"Overwrite=2\n", "-s", 1, "old/app.txt", "old", true},
+      {"License=Terms\n{\nYou agree.\n}\n", "", 255, "app.txt", nullptr, true},
+      {"License=Terms\n{\nYou agree.\n}\n", "-s", 0, "app.txt", "new", true},
+      {"TempMode=Go on?@Setup\n", "", 255, "app.txt", nullptr, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    write("comment.txt", c.script);
+    pack("-zcomment.txt", "app.txt");
+    empty_output();
+    const std::string file = c.file;
+    const bool into_old = file.rfind("old/", 0) == 0;
+    if (into_old) {
+      fs::create_directories(dir_ / "out/old");
+      std::ofstream(dir_ / "out/old/app.txt") << "old";
+    }
+    const std::string arguments = c.arguments;
+    if (into_old) {
+      // The destination is the current folder: run inside out/old.
+      const std::string command = "cd " + quote((dir_ / "out/old").string()) + " && env -u JAXSFX_PASSWORD ../../setup " +
+                                  arguments + " >../../stdout 2>../../stderr";
+      const int status = std::system(command.c_str());
+      EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.code) << read(dir_ / "stderr");
+    } else {
+      EXPECT_EQ(install(arguments), c.code) << read(dir_ / "stderr");
+    }
+    if (c.contents) {
+      EXPECT_EQ(read(dir_ / "out" / file), c.contents);
+    } else {
+      EXPECT_FALSE(fs::exists(dir_ / "out" / file));
+    }
+    if (c.quiet) EXPECT_EQ(read(dir_ / "stdout"), "");
+    if (!c.quiet) EXPECT_NE(read(dir_ / "stdout").find("Extracting app.txt"), std::string::npos);
+  }
+}

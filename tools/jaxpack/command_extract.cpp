@@ -9,16 +9,13 @@
 #include <filesystem>
 #include <string>
 
-#include "archive/archive_hooks.h"
-#include "archive/sfx_options.h"
+#include "extract/sfx_options.h"
 #include "crypt/crc32.h"
 #include "crypt/secure_wipe.h"
 #include "extract/extract_driver.h"
-#include "extract/extract_prompts.h"
-#include "platform/resources.h"
-#include "platform/text.h"
 #include "runtime/exit_status.h"
-#include "runtime/fatal_hooks.h"
+#include "runtime/message_line.h"
+#include "runtime/user_face.h"
 #include "tools/jaxpack/commands.h"
 #include "tools/jaxpack/exit_codes.h"
 #include "tools/jaxpack/file_streams.h"
@@ -28,30 +25,26 @@ namespace jaxpack {
 namespace {
 
 void write_message(int message_id, const char* arg) {
-  char text[256];
-  if (platform::load_string(message_id, text, sizeof(text)) == 0) return;
-  char line[1100];
-  platform::format(line, text, arg ? arg : "");
-  std::fprintf(stderr, "jaxpack: %s\n", line);
+  char line[kMessageLineSize];
+  if (format_message_line(message_id, arg, line)) std::fprintf(stderr, "jaxpack: %s\n", line);
 }
 
-bool report_file_progress(const char* name, bool skipping) {
-  std::printf("%s %s\n", skipping ? "Skipping" : "Extracting", name);
-  return true;
-}
+// The extraction's messages on the terminal. Existing files are kept and a
+// next volume is looked for beside the current one only, as the module does
+// when nobody is there to ask (the base class's answers).
+class ExtractFace final : public UserFace {
+ public:
+  void report_error(int message_id, const char* arg) override { write_message(message_id, arg); }
+  void show_error_line(int message_id, const char* arg) override { write_message(message_id, arg); }
+  bool report_file_progress(const char* name, bool skipping) override {
+    std::printf("%s %s\n", skipping ? "Skipping" : "Extracting", name);
+    return true;
+  }
+};
 
-// An existing file is kept, as the module does when nobody is there to ask.
-char keep_existing(char*, size_t, int64_t, uint32_t) { return 'N'; }
-
-// A next volume is looked for beside the current one only.
-bool no_other_volume(char*, size_t) { return false; }
-
-void install_hooks() {
-  error_ui_hooks().report_error = write_message;
-  error_ui_hooks().show_error_line = write_message;
-  extract_prompts().ask_replace = keep_existing;
-  extract_prompts().report_file_progress = report_file_progress;
-  archive_hooks().ask_next_volume = no_other_volume;
+void install_face() {
+  static ExtractFace face;
+  set_user_face(&face);
 }
 
 }  // namespace
@@ -78,7 +71,7 @@ int run_extract(const CommandLine& command) {
     std::fprintf(stderr, "jaxpack: cannot enter %s\n", system_error_text(destination, error_number).c_str());
     return kExitFatal;
   }
-  install_hooks();
+  install_face();
   build_crc32_table();
   reset_exit_status();
   options.command = 'X';

@@ -31,6 +31,9 @@ const char kUsageText[] =
     "       the same second volume, e.g. x.part1.exe for x.part1.jax). Without -m\n"
     "       the module that comes with jaxpack: for Windows when <output> ends in\n"
     "       .exe, else for Linux\n"
+    "  catalogue template\n"
+    "       print a message catalogue ready to be translated: every text of the\n"
+    "       installer with its English text as the translation (for -cat and -c)\n"
     "  --version  jaxpack's version\n"
     "\n"
     "switches of a:\n"
@@ -374,6 +377,11 @@ int parse_command_line(int argc, char** argv, CommandLine& command) {
     return kExitOk;
   }
   if (command.command == "sfx") return parse_sfx(argc, argv, command);
+  if (command.command == "catalogue") {
+    if (argc != 3 || std::strcmp(argv[2], "template") != 0) return usage_error("catalogue takes one word: template");
+    command.operands.push_back(argv[2]);
+    return kExitOk;
+  }
   const bool adding = command.command == "a";
   const bool extracting = command.command == "x";
   if (!adding && !extracting && command.command != "l" && command.command != "t") {

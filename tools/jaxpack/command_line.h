@@ -37,10 +37,10 @@ enum class ModuleChoice {
 };
 
 struct CommandLine {
-  std::string command;  // "a", "l", "t", "x" or "sfx"
+  std::string command;  // "a", "l", "t", "x", "sfx" or "catalogue"
   std::string archive;
   std::vector<AddItem> items;  // "a"
-  std::vector<std::string> operands;  // "sfx": archive and output; "x": the destination
+  std::vector<std::string> operands;  // "sfx": archive and output; "x": the destination; "catalogue": "template"
 
   // Compression: 0 stores; 1..5 are the compression levels.
   int method_level = 3;

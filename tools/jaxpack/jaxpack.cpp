@@ -29,6 +29,7 @@ int run(int argc, char** argv) {
   if (command.command == "l") return run_list(command);
   if (command.command == "t") return run_test(command);
   if (command.command == "x") return run_extract(command);
+  if (command.command == "catalogue") return run_catalogue(command);
   return run_sfx(command);
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 #include <cstdint>
 
+#include "archive/archive_reader.h"
 #include "crypt/secure_wipe.h"
 #include "runtime/growable_array.h"
 #include "runtime/text_list.h"
 
-// The settings of one extraction. The archive reader takes the password
-// from here (and stores a prompted one here), the extraction above it the
-// rest. A new record has every field zero or empty.
+// The settings of one extraction: the archive reader gets the password
+// (and stores a prompted one there), the extraction the rest. A new record has every field zero or empty.
 struct SfxOptions {
   SfxOptions() = default;
   ~SfxOptions() { secure_wipe(password, sizeof(password)); }
@@ -16,7 +16,7 @@ struct SfxOptions {
 
   char command = 0;  // the extraction command letter ('X': with stored paths)
   // ANSI text; empty means "ask when one is needed".
-  char password[128] = {};
+  char password[kArchivePasswordSize] = {};
   bool restore_security = false;
   TextList include_masks;
   TextList archive_names;

@@ -1,6 +1,0 @@
-#include "archive/archive_hooks.h"
-
-ArchiveHooks& archive_hooks() {
-  static ArchiveHooks hooks;
-  return hooks;
-}

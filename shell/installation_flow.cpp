@@ -1,0 +1,156 @@
+#include "shell/installation_flow.h"
+
+#include <cstring>
+
+#include "archive/archive_comment.h"
+#include "crypt/key_cache.h"
+#include "crypt/secure_wipe.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/text.h"
+#include "runtime/bounded_copy.h"
+#include "runtime/exit_status.h"
+#include "runtime/folder_creation.h"
+#include "runtime/heap_memory.h"
+#include "runtime/message_ids.h"
+#include "runtime/name_parts.h"
+#include "shell/install_archive.h"
+#include "shell/installer_face.h"
+#include "shell/message_catalogue.h"
+#include "shell/process_state.h"
+#include "shell/saved_path.h"
+#include "shell/script_commands.h"
+#include "shell/script_runner.h"
+#include "shell/temp_folder.h"
+
+namespace {
+// The instructions shown when the archive has no script text: the texts of
+// ids 150 to 155, each after a blank.
+void show_default_instructions(InstallerFace& face) {
+  char text[6 * 257 + 1] = {};
+  size_t length = 0;
+  for (int id = kMsgInstructionsFirst; id <= kMsgInstructionsLast; id++) {
+    const char* part = message_text(id);
+    const size_t n = std::strlen(part);
+    if (length + 1 + n >= sizeof(text)) break;
+    text[length++] = ' ';
+    std::memcpy(text + length, part, n + 1);
+    length += n;
+  }
+  if (process_state().silent_mode == 0) face.show_start_text(text);
+}
+
+void free_text(char** text) {
+  mem_free(*text);
+  *text = nullptr;
+}
+
+// create_path takes "\" as its separator; the platform's file layer reads it
+// as its own.
+void create_destination(const char* destination) {
+  char path[kNameBufferSize];
+  copy_bounded(path, destination, sizeof(path));
+  for (char* p = path; *p; p++) {
+    if (*p == '/') *p = '\\';
+  }
+  create_path(path, nullptr, false);
+}
+
+InstallOutcome complete(InstallerFace& face) {
+  ProcessState& state = process_state();
+  if (state.error_count == 0) return InstallOutcome::close_window;
+  state.finished = true;
+  int summary = kMsgErrorsEncountered;
+  if (exit_status().code == kExitCreate) summary = kMsgFilesNotCreated;
+  if (exit_status().code == kExitCrc) summary = kMsgFilesCorrupt;
+  face.show_error_box(message_text(summary), message_text(kMsgErrorCaption));
+  return InstallOutcome::stay_open;
+}
+}  // namespace
+
+bool begin_installation(InstallerFace& face) {
+  ProcessState& state = process_state();
+  char folder[kNameBufferSize];
+  platform::current_folder(folder, sizeof(folder));
+  face.set_destination(folder);
+
+  state.log_shown = false;
+  read_sfx_comment(state.module_file_name, &state.comment_text, &state.comment_length);
+  const bool script = state.comment_length > 0;
+  if (script) run_script(kPhaseInit);
+  if (!state.log_shown) show_default_instructions(face);
+  if (script) {
+    run_script(kPhaseStartTexts);
+    if (state.start_text != nullptr && state.silent_mode == 0) face.show_start_text(state.start_text);
+    free_text(&state.start_text);
+    if (state.silent_mode != 1) {
+      run_script(kPhaseLicense);
+      if (state.license_text != nullptr) {
+        const bool accepted = face.show_license(state.license_caption, state.license_text);
+        free_text(&state.license_text);
+        if (!accepted) {
+          state.run_state = 1;
+          return false;
+        }
+      }
+    }
+    run_script(kPhaseTempFolder);
+    if (state.run_state != 0) return false;
+  }
+  face.lock_destination(state.silent_mode == 2 || state.temp_mode, state.temp_mode);
+  return state.silent_mode != 0 && state.run_state == 0;
+}
+
+InstallOutcome press_install(InstallerFace& face) {
+  ProcessState& state = process_state();
+  char destination[kNameBufferSize];
+  copy_bounded(destination, face.destination(), sizeof(destination));
+  if (state.finished) {
+    if (state.fatal_stop) state.run_state = 2;
+    return InstallOutcome::close_window;
+  }
+  if (state.fatal_stop) {
+    state.run_state = 2;
+    return complete(face);
+  }
+  create_destination(destination);
+  if (!platform::set_current_folder(destination)) {
+    char text[kNameBufferSize + 300];
+    platform::format(text, "\"%s\"\n%s", destination, message_text(kMsgFolderNotAccessible));
+    set_code(kExitWarning);
+    face.show_error_box(text, message_text(kMsgErrorCaption));
+    state.error_count++;
+    return InstallOutcome::close_window;
+  }
+  save_chosen_path(destination);
+  state.extracting = true;
+  face.lock_destination(true, true);
+  run_script(kPhasePresetup);
+  run_script(kPhaseDelete);
+  install_archive(state.module_file_name);
+  run_script(kPhaseShortcuts);
+  state.extracting = false;
+  return complete(face);
+}
+
+bool press_cancel() {
+  ProcessState& state = process_state();
+  if (state.extracting) state.run_state = 1;
+  if (state.extracting && state.error_count != 0) return false;
+  state.run_state = 2;
+  return true;
+}
+
+void end_installation_process() {
+  ProcessState& state = process_state();
+  if (state.run_state == 0 && state.error_count == 0) run_script(kPhaseSetup);
+  if (state.temp_mode) remove_temp_folder();
+  secure_wipe(state.dialog_password, sizeof(state.dialog_password));
+  forget_keys();
+  if (state.comment_length > 0) free_text(&state.comment_text);
+  free_text(&state.start_text);
+  free_text(&state.license_text);
+  if (exit_status().code == kExitSuccess && current_run_state() != 0) set_code(kExitUserBreak);
+  state.run_state = 2;
+  platform::exit_process(exit_status().code);
+}

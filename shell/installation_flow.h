@@ -1,0 +1,35 @@
+#pragma once
+
+class InstallerFace;
+
+// The installation from the start window's set-up to its end, as steps that
+// every front end drives: the headless run one after the other, a window
+// front end from its start window's handlers. Everything the steps show or
+// ask goes through face.
+
+// The start window's set-up: the destination field starts at the current
+// folder, the comment is read, the script's set-up phases run with the
+// start text (or the instructions) and the license between them, and the
+// destination is locked as the script asks. True when the installation is
+// to start by itself (a silent run that nobody cancelled).
+bool begin_installation(InstallerFace& face);
+
+// What a press of Install leads to.
+enum class InstallOutcome {
+  close_window,  // the start window ends (done, or the destination failed)
+  stay_open,     // errors were shown; the button now reads "Close"
+};
+
+// Install (or Close, once finished): creates the destination folder and
+// makes it current, saves it, runs the pre-extraction phases, extracts, runs
+// the shortcut phase, and with errors shows the summary.
+InstallOutcome press_install(InstallerFace& face);
+
+// Cancel: during extraction it asks the extraction to stop; true when the
+// start window ends (not extracting, or no errors shown yet).
+bool press_cancel();
+
+// After the start window has ended: the setup phase (when nothing failed or
+// was cancelled), the temporary folder, the wiped password, the exit code
+// (255 after a cancel). Ends the process.
+[[noreturn]] void end_installation_process();
