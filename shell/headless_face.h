@@ -19,4 +19,7 @@ class HeadlessFace : public InstallerFace {
   bool ask_password(const char* name, char* out, size_t size) override;
   ReplaceAnswer ask_replace(char* name, size_t name_size, int64_t size, uint32_t dos_time) override;
   void show_error_box(const char* text, const char* caption) override;
+  // The error lines are on the diagnostic output already; the summary that
+  // points at the message window has nothing to add.
+  void show_summary(const char*, const char*) override {}
 };

@@ -63,7 +63,7 @@ InstallOutcome complete(InstallerFace& face) {
   int summary = kMsgErrorsEncountered;
   if (exit_status().code == kExitCreate) summary = kMsgFilesNotCreated;
   if (exit_status().code == kExitCrc) summary = kMsgFilesCorrupt;
-  face.show_error_box(message_text(summary), message_text(kMsgErrorCaption));
+  face.show_summary(message_text(summary), message_text(kMsgErrorCaption));
   return InstallOutcome::stay_open;
 }
 }  // namespace

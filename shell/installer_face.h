@@ -40,9 +40,10 @@ class InstallerFace : public UserFace {
   virtual bool show_license(const char* caption, const char* text);
   // A Yes/No question (TempMode's): true for Yes.
   virtual bool ask_yes_no(const char* question, const char* caption);
-  // A message box with the error icon: the summary after errors, a folder
-  // that is not accessible.
+  // A message box with the error icon (a folder that is not accessible).
   virtual void show_error_box(const char* text, const char* caption) { (void)text, (void)caption; }
+  // The summary after an installation with errors, by default a box.
+  virtual void show_summary(const char* text, const char* caption) { show_error_box(text, caption); }
   // While a setup program runs and is waited for, the start window hides.
   virtual void hide_for_program(bool hide) { (void)hide; }
   // After a fatal error: shows the end state and waits until the user

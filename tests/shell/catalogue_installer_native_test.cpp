@@ -83,8 +83,7 @@ TEST_F(CatalogueInstaller, UnchangedTemplateKeepsTheEnglishLines) {
   EXPECT_EQ(installer.output, "Extracting a.txt\n");
 }
 
-// Enabled when the front end prints through message_text.
-TEST_F(CatalogueInstaller, DISABLED_TranslatedRecordChangesTheLine) {
+TEST_F(CatalogueInstaller, TranslatedRecordChangesTheLine) {
   TranslatedInstaller installer("Entpacke %s");
   EXPECT_EQ(installer.exit_code, 0);
   EXPECT_EQ(installer.contents, "content");
