@@ -22,8 +22,10 @@ struct ProgramHandle {
 // PATH) is started directly, never through a shell; parameters are split at
 // blanks, double quotes keeping blanks inside an argument together ("" is an
 // empty argument, a backslash before a double quote makes it literal). Any
-// other file is opened with "xdg-open file". verb and system_reports_errors
-// play no part.
+// other file is opened with "xdg-open file". A file that is a program by
+// its content (ELF, or a "#!" script) is made executable first: extracted
+// files carry no execute permission. verb and system_reports_errors play no
+// part.
 //
 // True when the program was started; *program is then the program to wait
 // for, or none.

@@ -1,6 +1,7 @@
 #include "platform/program_start.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -45,6 +46,22 @@ bool is_executable_file(const char* file) {
 }
 
 namespace {
+// A file that is a program by its content (an ELF file, or a script that
+// names its interpreter with "#!") but lacks the execute permission, as
+// every extracted file does (archives keep Windows attributes only), gets
+// it where it may be read: the script named it to be run.
+void make_program_executable(const char* file) {
+  struct stat st;
+  if (!strchr(file, '/') || stat(file, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0111) != 0) return;
+  int fd = open(file, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return;
+  unsigned char head[4] = {};
+  const bool program = read(fd, head, sizeof(head)) >= 2 &&
+                       ((head[0] == '#' && head[1] == '!') ||
+                        (head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F'));
+  if (program) fchmod(fd, (st.st_mode | ((st.st_mode & 0444) >> 2)) & 07777);
+  close(fd);
+}
 
 // The program starts with the signals this process ignores or blocks (a
 // closed pipe, the cancel signals) back at their defaults.
@@ -79,6 +96,7 @@ bool start_program(const char* file, const char* parameters, const char* verb, b
   size_t file_len = strlen(file);
   if (file_len >= sizeof(file_copy)) return false;
   memcpy(file_copy, file, file_len + 1);
+  make_program_executable(file);
   if (!is_executable_file(file)) {
     // A document (or an address): the desktop's program for its type opens
     // it. A name that is neither fails here, as the shell would.

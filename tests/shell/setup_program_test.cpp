@@ -217,6 +217,35 @@ TEST_F(SetupProgram, OpensADocumentWithXdgOpen) {
   EXPECT_EQ(read_text_file("bin/xdg-open.txt"), "open:" + (fs::current_path() / "read me.txt").string() + "\n");
 }
 
+// Extracted files carry no execute permission: a script or an ELF program
+// the script names is made executable and run itself, not handed to
+// xdg-open.
+TEST_F(SetupProgram, RunsAnExtractedProgramWithoutItsExecuteMode) {
+  fs::create_directory("bin");
+  write_text_file("bin/xdg-open", "#!/bin/sh\ntouch \"$0.txt\"\n");
+  fs::permissions("bin/xdg-open", fs::perms::owner_all);
+  const std::string path = (fs::current_path() / "bin").string() + ":" + std::getenv("PATH");
+  ScopedEnvironment search_path("PATH", path.c_str());
+  ScopedEnvironment sfxname("sfxname", "/x/installer");
+  fs::copy_file(recorder_program(), "elf-setup");
+  write_text_file("script-setup", "#!/bin/sh\nexec \"$(dirname \"$0\")/elf-setup\" script \"$@\"\n");
+  for (const char* name : {"elf-setup", "script-setup"})
+    fs::permissions(name, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const std::pair<const char*, const char*> cases[] = {
+      {"elf-setup /q", "arg:/q\nsfxname:/x/installer\n"},
+      {"script-setup /q", "arg:script\narg:/q\nsfxname:/x/installer\n"},
+  };
+  for (const auto& [command, recorded] : cases) {
+    fs::remove("recorded.txt");
+    EXPECT_EQ(run_command(command, false, surroundings("", true)), recorded) << command;
+    EXPECT_TRUE(g_observed.sleeps.empty()) << command;
+  }
+  EXPECT_EQ(fs::status("script-setup").permissions() & (fs::perms::owner_exec | fs::perms::group_exec),
+            fs::perms::owner_exec | fs::perms::group_exec);
+  EXPECT_EQ(fs::status("script-setup").permissions() & fs::perms::others_exec, fs::perms::none);
+  EXPECT_FALSE(fs::exists("bin/xdg-open.txt"));
+}
+
 // The program starts with the default action of a closed pipe, whatever
 // this process does with it.
 TEST_F(SetupProgram, StartsTheProgramWithDefaultSignals) {
