@@ -1,0 +1,82 @@
+// Installers whose scripts run programs, use a temporary folder and delete
+// files, built with jaxpack around the Linux module and run for real.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/shell/action_fixtures.h"
+#include "tests/support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ScriptActions : public testing::Test {
+ protected:
+  void SetUp() override {
+    // The module finds its archive in its first 512 KiB; a sanitizer build
+    // of it is larger.
+    if (fs::file_size(JAXSFX_PATH) > 512 * 1024 - 64) GTEST_SKIP() << "module too large for the archive search";
+    for (const char* folder : {"src", "out", "temp", "outside"}) fs::create_directory(root_ / folder);
+    // The programs record what they see into result.txt beside the folders.
+    write_text_file(root_ / "src" / "setup.sh",
+                    "#!/bin/sh\nprintf '%s|' \"$0\" \"$@\" \"$sfxname\" \"$(pwd)\" >> \"$RESULT\"\n"
+                    "[ -e a.old ] && printf 'a.old there|' >> \"$RESULT\"\necho >> \"$RESULT\"\n");
+    write_text_file(root_ / "src" / "app.txt", "app");
+  }
+
+  // Packs src with the script into an installer and runs it silently in
+  // out; the exit code.
+  int run(const std::string& script) {
+    write_text_file(root_ / "comment.txt", script);
+    const std::string installer = (root_ / "setup").string();
+    const std::string pack = "cd '" + (root_ / "src").string() + "' && " JAXPACK_PATH " a -sfx" JAXSFX_PATH
+                             " -z../comment.txt '" + installer + "' setup.sh app.txt >/dev/null 2>&1";
+    if (std::system(pack.c_str()) != 0) return -1;
+    const std::string command = "cd '" + (root_ / "out").string() + "' && TMPDIR='" + (root_ / "temp").string() +
+                                "' RESULT='" + (root_ / "result.txt").string() + "' '" + installer +
+                                "' -s >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    fs::remove(installer);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  TempFolder folder_;
+  fs::path root_ = folder_.path();
+};
+
+// The setup program runs in the temporary folder with its parameters, the
+// installer's own switches and its name, and the folder goes afterwards.
+TEST_F(ScriptActions, SetupRunsInTheTemporaryFolderThatGoesAfterwards) {
+  ASSERT_EQ(run("TempMode\nSetup=setup.sh two \"3 4\"\n"), 0);
+  const std::string temp = (root_ / "temp" / "JaxSFX0").string();
+  EXPECT_EQ(read_text_file(root_ / "result.txt"),
+            temp + "/setup.sh|two|3 4|-s|" + (root_ / "setup").string() + "|" + temp + "|\n");
+  EXPECT_TRUE(fs::is_empty(root_ / "temp"));
+  EXPECT_TRUE(fs::is_empty(root_ / "out"));
+}
+
+// The pre-setup program (already in the destination) runs before Delete,
+// and Delete removes what matches in the destination, never through a link
+// or outside it.
+TEST_F(ScriptActions, PresetupThenDeleteBeforeTheExtraction) {
+  write_text_file(root_ / "out" / "a.old", "old");
+  write_text_file(root_ / "out" / "keep.txt", "keep");
+  write_text_file(root_ / "outside" / "x.old", "outside");
+  fs::create_directory_symlink(root_ / "outside", root_ / "out" / "link");
+  fs::copy_file(root_ / "src" / "setup.sh", root_ / "out" / "pre.sh");
+  ASSERT_EQ(run("Presetup=pre.sh one\nDelete=*.old\nDelete=link/*.old\nDelete=../outside/*.old\n"), 0);
+  const std::string out = (root_ / "out").string();
+  EXPECT_EQ(read_text_file(root_ / "result.txt"),
+            out + "/pre.sh|one|-s|" + (root_ / "setup").string() + "|" + out + "|a.old there|\n");
+  EXPECT_FALSE(fs::exists(root_ / "out" / "a.old"));
+  EXPECT_EQ(read_text_file(root_ / "out" / "keep.txt"), "keep");
+  EXPECT_EQ(read_text_file(root_ / "out" / "app.txt"), "app");
+  EXPECT_EQ(read_text_file(root_ / "outside" / "x.old"), "outside");
+}
+
+}  // namespace
