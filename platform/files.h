@@ -26,6 +26,13 @@ namespace platform {
 // Name and path buffers hold this many bytes or units, terminator included.
 constexpr int kPathSize = 1024;
 
+// The separator the system writes in paths it shows.
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+#else
+constexpr char kPathSeparator = '/';
+#endif
+
 constexpr uint32_t kAttrReadOnly = 0x1;
 constexpr uint32_t kAttrHidden = 0x2;
 constexpr uint32_t kAttrFolder = 0x10;

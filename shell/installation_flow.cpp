@@ -10,10 +10,10 @@
 #include "platform/text.h"
 #include "runtime/bounded_copy.h"
 #include "runtime/exit_status.h"
-#include "runtime/folder_creation.h"
 #include "runtime/heap_memory.h"
 #include "runtime/message_ids.h"
 #include "runtime/name_parts.h"
+#include "shell/folder_path.h"
 #include "shell/install_archive.h"
 #include "shell/installer_face.h"
 #include "shell/message_catalogue.h"
@@ -43,17 +43,6 @@ void show_default_instructions(InstallerFace& face) {
 void free_text(char** text) {
   mem_free(*text);
   *text = nullptr;
-}
-
-// create_path takes "\" as its separator; the platform's file layer reads it
-// as its own.
-void create_destination(const char* destination) {
-  char path[kNameBufferSize];
-  copy_bounded(path, destination, sizeof(path));
-  for (char* p = path; *p; p++) {
-    if (*p == '/') *p = '\\';
-  }
-  create_path(path, nullptr, false);
 }
 
 InstallOutcome complete(InstallerFace& face) {
@@ -113,7 +102,7 @@ InstallOutcome press_install(InstallerFace& face) {
     state.run_state = 2;
     return complete(face);
   }
-  create_destination(destination);
+  create_folder_path(destination, false);
   if (!platform::set_current_folder(destination)) {
     char text[kNameBufferSize + 300];
     platform::format(text, "\"%s\"\n%s", destination, message_text(kMsgFolderNotAccessible));

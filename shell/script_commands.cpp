@@ -1,5 +1,7 @@
 #include "shell/script_commands.h"
 
+#include <cstring>
+
 #include "platform/text.h"
 #include "runtime/bounded_copy.h"
 #include "runtime/byte_text.h"
@@ -188,10 +190,29 @@ void split_shortcut_target(const char* field, bool (*exists)(const char* name), 
   copy_bounded(arguments, rest, kScriptLineSize);
 }
 
+namespace {
+// The subfolder and the name of a shortcut come from the archive: they may
+// choose a place inside the special folder, never one outside it.
+bool stays_inside(const char* relative) {
+  if (is_separator(relative[0]) || is_drive_path(relative)) return false;
+  const char* component = relative;
+  for (const char* p = relative;; p++) {
+    if (*p != 0 && !is_separator(*p)) continue;
+    if (p - component == 2 && component[0] == '.' && component[1] == '.') return false;
+    if (*p == 0) return true;
+    component = p + 1;
+  }
+}
+}  // namespace
+
 bool shortcut_link_path(const char* special_folder, const char* subfolder, const char* name_field,
-                        const char* target, char* link_folder, char* link_path) {
+                        const char* target, const char* extension, char* link_folder, char* link_path) {
   link_folder[0] = 0;
   link_path[0] = 0;
+  const char* name = name_part(name_field[0] ? name_field : target);
+  if (!stays_inside(subfolder) || name[0] == 0 || std::strcmp(name, "..") == 0 || std::strcmp(name, ".") == 0) {
+    return false;
+  }
   bool fits = append_bounded(link_folder, kNameBufferSize, special_folder);
   if (!ends_with_separator(link_folder)) fits = append_bounded(link_folder, kNameBufferSize, "\\") && fits;
   if (subfolder[0] != 0) {
@@ -199,8 +220,8 @@ bool shortcut_link_path(const char* special_folder, const char* subfolder, const
     fits = append_bounded(link_folder, kNameBufferSize, "\\") && fits;
   }
   copy_bounded(link_path, link_folder, kNameBufferSize);
-  fits = append_bounded(link_path, kNameBufferSize, name_part(name_field[0] ? name_field : target)) && fits;
-  if (!has_extension(link_path, "lnk")) fits = append_bounded(link_path, kNameBufferSize, ".lnk") && fits;
+  fits = append_bounded(link_path, kNameBufferSize, name) && fits;
+  if (!has_extension(link_path, extension + 1)) fits = append_bounded(link_path, kNameBufferSize, extension) && fits;
   if (!fits) {
     link_folder[0] = 0;
     link_path[0] = 0;

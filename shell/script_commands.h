@@ -93,8 +93,10 @@ void split_shortcut_target(const char* field, bool (*exists)(const char* name), 
 
 // The path of the link file (kNameBufferSize bytes): special_folder, the
 // optional subfolder, and the name part of name_field, or of target when
-// name_field is empty, with ".lnk" unless it already ends so. link_folder
-// (kNameBufferSize bytes) receives the folder the link goes into. False,
-// with nothing to create, when the path does not fit.
+// name_field is empty, with extension (".lnk", with its dot) unless it
+// already ends so. link_folder (kNameBufferSize bytes) receives the folder
+// the link goes into. False, with nothing to create, when the path does not
+// fit, when there is no name, or when the subfolder or the name would lead
+// out of the special folder (a root, a drive or a ".." part).
 bool shortcut_link_path(const char* special_folder, const char* subfolder, const char* name_field,
-                        const char* target, char* link_folder, char* link_path);
+                        const char* target, const char* extension, char* link_folder, char* link_path);

@@ -2,14 +2,15 @@
 
 #include <cstring>
 
-#include "platform/shell_actions.h"
+#include "platform/shell_links.h"
+#include "platform/system_folders.h"
 #include "runtime/bounded_copy.h"
 #include "runtime/error_reports.h"
 #include "runtime/file_operations.h"
-#include "runtime/folder_creation.h"
 #include "runtime/heap_memory.h"
 #include "runtime/name_parts.h"
 #include "shell/delete_matching.h"
+#include "shell/folder_path.h"
 #include "shell/installer_face.h"
 #include "shell/process_state.h"
 #include "shell/saved_path.h"
@@ -40,6 +41,7 @@ void run_path(const ScriptLine& line) {
   if (!platform::program_files_folder(program_files, sizeof(program_files))) program_files[0] = 0;
   char path[kNameBufferSize];
   resolve_script_path(line.argument, program_files, path);
+  use_native_separators(path);
   copy_bounded(state.default_path, path, sizeof(state.default_path));
   load_saved_path(path);
   InstallerFace& face = installer_face();
@@ -67,23 +69,6 @@ void run_temp_mode(const ScriptLine& line, int phase) {
   state.run_state = 1;
 }
 
-// Names of the shortcut's own (its subfolder and file name) come from the
-// archive: they may choose a place inside the special folder, never one
-// outside it.
-bool stays_inside(const char* relative) {
-  if (relative[0] == 0) return true;
-  if (is_separator(relative[0]) || is_drive_path(relative)) return false;
-  const char* component = relative;
-  for (const char* p = relative;; p++) {
-    if (*p == 0 || is_separator(*p)) {
-      const size_t n = static_cast<size_t>(p - component);
-      if (n == 2 && component[0] == '.' && component[1] == '.') return false;
-      if (*p == 0) return true;
-      component = p + 1;
-    }
-  }
-}
-
 void run_shortcut(const ScriptLine& line) {
   const char* kind = line.fields[0];
   const char* target_field = line.fields[1];
@@ -95,11 +80,6 @@ void run_shortcut(const ScriptLine& line) {
   char target[kScriptLineSize];
   char arguments[kScriptLineSize];
   split_shortcut_target(target_field, exists, target, arguments);
-  const char* name_source = name_field[0] ? name_field : target;
-  if (!stays_inside(subfolder) || !stays_inside(name_part(name_source)) ||
-      name_part(name_source)[0] == 0) {
-    return;
-  }
   char full_target[kNameBufferSize];
   full_path(target, full_target);
 
@@ -108,8 +88,11 @@ void run_shortcut(const ScriptLine& line) {
   if (special[0] == 0) return;
   char link_folder[kNameBufferSize];
   char link_path[kNameBufferSize];
-  if (!shortcut_link_path(special, subfolder, name_field, target, link_folder, link_path)) return;
-  create_path(link_path, nullptr, true);
+  if (!shortcut_link_path(special, subfolder, name_field, target, platform::kShortcutExtension, link_folder,
+                          link_path)) {
+    return;
+  }
+  create_folder_path(link_path, true);
   create_shortcut(full_target, link_path, description[0] ? description : nullptr,
                   arguments[0] ? arguments : nullptr, icon[0] ? icon : nullptr);
   notify_folder_changed(link_folder);

@@ -31,13 +31,14 @@ class ScriptActions : public testing::Test {
 
   // Packs src with the script into an installer and runs it silently in
   // out; the exit code.
-  int run(const std::string& script) {
+  int run(const std::string& script, const std::string& environment = "") {
     write_text_file(root_ / "comment.txt", script);
     const std::string installer = (root_ / "setup").string();
     const std::string pack = "cd '" + (root_ / "src").string() + "' && " JAXPACK_PATH " a -sfx" JAXSFX_PATH
                              " -z../comment.txt '" + installer + "' setup.sh app.txt >/dev/null 2>&1";
     if (std::system(pack.c_str()) != 0) return -1;
-    const std::string command = "cd '" + (root_ / "out").string() + "' && TMPDIR='" + (root_ / "temp").string() +
+    const std::string command = "cd '" + (root_ / "out").string() + "' && " + environment + " TMPDIR='" +
+                                (root_ / "temp").string() +
                                 "' RESULT='" + (root_ / "result.txt").string() + "' '" + installer +
                                 "' -s >/dev/null 2>&1";
     const int status = std::system(command.c_str());
@@ -80,3 +81,20 @@ TEST_F(ScriptActions, PresetupThenDeleteBeforeTheExtraction) {
 }
 
 }  // namespace
+
+// Path under the programs folder, a shortcut in the menu's programs folder
+// pointing to the installed file, and the chosen folder remembered.
+TEST_F(ScriptActions, PathShortcutAndSavedPath) {
+  const std::string environment = "JAXSFX_PROGRAM_FILES='" + (root_ / "programs").string() + "' XDG_DATA_HOME='" +
+                                  (root_ / "data").string() + "' XDG_CONFIG_HOME='" + (root_ / "config").string() +
+                                  "'";
+  ASSERT_EQ(run("SavePath\nPath=MyApp\nShortcut=P,app.txt,My Group,Runs it,My App\n", environment), 0);
+  const fs::path installed = root_ / "programs" / "MyApp" / "app.txt";
+  EXPECT_EQ(read_text_file(installed), "app");
+  const std::string entry = read_text_file(root_ / "data" / "applications" / "My Group" / "My App.desktop");
+  EXPECT_NE(entry.find(installed.string()), std::string::npos) << entry;
+  EXPECT_NE(entry.find("Comment=Runs it"), std::string::npos) << entry;
+  const std::string saved = read_text_file(root_ / "config" / "korvane-sfx" / "saved-paths.ini");
+  EXPECT_NE(saved.find((root_ / "programs" / "MyApp").string()), std::string::npos) << saved;
+  EXPECT_TRUE(fs::is_empty(root_ / "out"));
+}

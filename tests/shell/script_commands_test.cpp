@@ -224,9 +224,35 @@ TEST(ScriptShortcut, LinkPaths) {
   for (const auto& c : cases) {
     char link_folder[kNameBufferSize];
     char link_path[kNameBufferSize];
-    EXPECT_TRUE(shortcut_link_path(c.special_folder, c.subfolder, c.name, c.target, link_folder, link_path));
+    EXPECT_TRUE(shortcut_link_path(c.special_folder, c.subfolder, c.name, c.target, ".lnk", link_folder, link_path));
     EXPECT_STREQ(link_folder, c.link_folder) << c.name;
     EXPECT_STREQ(link_path, c.link_path) << c.name;
+  }
+}
+
+// The extension is the platform's; a name that ends in it gets no second.
+TEST(ScriptShortcut, DesktopEntryExtension) {
+  char link_folder[kNameBufferSize];
+  char link_path[kNameBufferSize];
+  ASSERT_TRUE(shortcut_link_path("/apps", "", "Run", "x", ".desktop", link_folder, link_path));
+  EXPECT_STREQ(link_path, "/apps\\Run.desktop");
+  ASSERT_TRUE(shortcut_link_path("/apps", "", "Run.Desktop", "x", ".desktop", link_folder, link_path));
+  EXPECT_STREQ(link_path, "/apps\\Run.Desktop");
+}
+
+// Subfolder and name come from the archive: none of them may lead out of
+// the special folder.
+TEST(ScriptShortcut, LinkOutsideTheSpecialFolderIsRefused) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"..", "x"},      {"a\\..\\..", "x"}, {"\\Windows", "x"}, {"C:\\x", "x"},
+      {"/etc", "x"},    {"", ".."},           {"a/../..", "x"},    {"a\\..", "x"},
+  };
+  for (const auto& [subfolder, name] : cases) {
+    char link_folder[kNameBufferSize];
+    char link_path[kNameBufferSize];
+    EXPECT_FALSE(shortcut_link_path("C:\\Desktop", subfolder, name, "t", ".lnk", link_folder, link_path))
+        << subfolder << " " << name;
+    EXPECT_STREQ(link_path, "");
   }
 }
 
@@ -234,7 +260,7 @@ TEST(ScriptShortcut, LinkPathThatDoesNotFitIsRefused) {
   const std::string name(kNameBufferSize - 8, 'n');
   char link_folder[kNameBufferSize];
   char link_path[kNameBufferSize];
-  EXPECT_FALSE(shortcut_link_path("C:\\Desktop", "", name.c_str(), "x", link_folder, link_path));
+  EXPECT_FALSE(shortcut_link_path("C:\\Desktop", "", name.c_str(), "x", ".lnk", link_folder, link_path));
   EXPECT_STREQ(link_path, "");
   EXPECT_STREQ(link_folder, "");
 }
@@ -260,7 +286,7 @@ TEST(ScriptShortcut, LineFromTheScript) {
   EXPECT_STREQ(fields[5], "");
   char link_folder[kNameBufferSize];
   char link_path[kNameBufferSize];
-  ASSERT_TRUE(shortcut_link_path("C:\\Start\\Programs", fields[2], fields[4], target, link_folder, link_path));
+  ASSERT_TRUE(shortcut_link_path("C:\\Start\\Programs", fields[2], fields[4], target, ".lnk", link_folder, link_path));
   EXPECT_STREQ(link_path, "C:\\Start\\Programs\\My Group\\My Program.lnk");
 }
 

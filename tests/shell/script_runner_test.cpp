@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/process.h"
 #include "runtime/heap_memory.h"
 #include "shell/installation_flow.h"
@@ -145,9 +146,14 @@ TEST_F(ScriptRunner, PathChoosesTheDestination) {
     SCOPED_TRACE(c.script);
     SetUp();
     run(c.script, {kPhaseInit, kPhaseStartTexts});
-    EXPECT_EQ(face.destinations, std::vector<std::string>{c.folder});
-    EXPECT_EQ(face.choices, std::vector<std::string>{c.folder});
-    EXPECT_STREQ(process_state().default_path, c.folder);
+    // Shown with the system's own separator.
+    std::string folder = c.folder;
+    for (char& ch : folder) {
+      if (ch == '\\') ch = platform::kPathSeparator;
+    }
+    EXPECT_EQ(face.destinations, std::vector<std::string>{folder});
+    EXPECT_EQ(face.choices, std::vector<std::string>{folder});
+    EXPECT_EQ(process_state().default_path, folder);
     TearDown();
   }
 }
