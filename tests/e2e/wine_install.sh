@@ -313,6 +313,57 @@ else
   bad "$name" "jaxpack failed: $(tail -3 "$work/$name.pack.log")"
 fi
 
+# Installers whose comments carry scripts. script_case <name> <comment>
+# <check>: packs readme.txt and docs/ (stored without app/) with the comment, runs the
+# installer silently and calls the check function, which prints why it
+# failed (nothing when it passed).
+script_case() {
+  local name=$1 comment=$2 check=$3 why
+  printf '%s' "$comment" >"$work/$name.comment"
+  if make_installer "$name" -m3 -z"$work/$name.comment" -- app/readme.txt app/docs; then
+    run_installer "$name"
+    why=$("$check")
+    if [ -n "$why" ]; then bad "$name" "$why"; else ok "$name"; fi
+  else
+    bad "$name" "jaxpack failed: $(tail -3 "$work/$name.pack.log")"
+  fi
+  prepare=
+}
+check_path() {
+  [ "$code" -eq 0 ] || echo "exit code $code"
+  cmp -s "$dest/Sub/Deeper/readme.txt" "$src/readme.txt" || echo "not installed into Sub\\Deeper: $(cd "$dest" && find .)"
+}
+script_case script-path 'Path=.\Sub\Deeper
+' check_path
+
+plant_old_readme() { printf 'old\n' >"$dest/readme.txt"; }
+check_overwrite() {
+  [ "$code" -eq 0 ] || echo "exit code $code"
+  cmp -s "$dest/readme.txt" "$src/readme.txt" || echo "the existing file was not replaced"
+}
+prepare=plant_old_readme script_case script-overwrite 'Overwrite=1
+' check_overwrite
+check_keep() {
+  [ "$code" -eq 0 ] || echo "exit code $code"
+  [ "$(cat "$dest/readme.txt")" = old ] || echo "the existing file was replaced"
+}
+prepare=plant_old_readme script_case script-keep 'Overwrite=2
+' check_keep
+
+# TempMode extracts into a temporary folder, runs Setup there, waits for it
+# and removes the folder; the program copies a file out to show it ran
+# where the files were (the installer's own switch, appended to the
+# parameters, goes to "rem").
+ran=$(printf 'Z:%s\\ran.txt' "$work/out-script-temp/dest" | sed 's|/|\\|g')
+check_temp() {
+  [ "$code" -eq 0 ] || echo "exit code $code"
+  [ -f "$dest/ran.txt" ] && cmp -s "$dest/ran.txt" "$src/readme.txt" || echo "Setup did not run in the temporary folder: $(cd "$dest" && find .)"
+  [ -z "$(ls -A "$dest" | grep -v '^ran.txt$')" ] || echo "extracted into the destination: $(ls -A "$dest")"
+}
+script_case script-temp "TempMode
+Setup=cmd /c copy readme.txt $ran & rem
+" check_temp
+
 # A module with nothing appended: the archive cannot be opened.
 cp "$module" "$work/bare.exe"
 run_installer bare
