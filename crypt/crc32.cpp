@@ -5,11 +5,25 @@
 #include "crypt/crc32_kernels.h"
 #include "crypt/crc32_tables.h"
 
-// Constant-initialised from the compile-time rows, so it lands in read-only
-// data and is usable before any start-up code has run.
-constinit const std::array<uint32_t, 256> Crc32Table = kCrc32SliceTables[0];
+namespace {
+// Zero-filled storage (no room in the file), filled on first use.
+Crc32SliceTables g_tables;
+bool g_built = false;
+}  // namespace
 
-void build_crc32_table() {}
+constinit const std::array<uint32_t, 256>& Crc32Table = g_tables[0];
+
+const Crc32SliceTables& crc32_slice_tables() {
+  if (!g_built) {
+    // Filled in place: a constant-evaluated copy would put the 16 KB back
+    // into the file.
+    fill_crc32_slice_tables(g_tables);
+    g_built = true;
+  }
+  return g_tables;
+}
+
+void build_crc32_table() { crc32_slice_tables(); }
 
 namespace {
 

@@ -8,11 +8,11 @@
 // so a value can be carried across any number of calls.
 
 // Entry i is the CRC step for byte value i: crc' = Crc32Table[(crc ^ b) & 0xFF]
-// ^ (crc >> 8).
-extern const std::array<uint32_t, 256> Crc32Table;
+// ^ (crc >> 8). Zeros until the table is built.
+extern const std::array<uint32_t, 256>& Crc32Table;
 
-// The table is a compile-time constant. Start-up code calls this before the
-// first checksum out of habit; it costs nothing and changes nothing.
+// Fills the table (once; later calls change nothing). The first checksum
+// does it too.
 void build_crc32_table();
 
 // Folds length bytes at data into crc. Any alignment and any split of a buffer

@@ -7,18 +7,20 @@
 
 namespace {
 
-const Crc32SliceTables& T = kCrc32SliceTables;
-
-inline uint32_t step(uint32_t crc, uint8_t byte) { return T[0][(crc ^ byte) & 0xFF] ^ (crc >> 8); }
+inline uint32_t step(const Crc32SliceTables& T, uint32_t crc, uint8_t byte) {
+  return T[0][(crc ^ byte) & 0xFF] ^ (crc >> 8);
+}
 
 }  // namespace
 
 uint32_t crc32_update_bytewise(uint32_t crc, const uint8_t* data, size_t length) {
-  for (size_t i = 0; i < length; ++i) crc = step(crc, data[i]);
+  const Crc32SliceTables& T = crc32_slice_tables();
+  for (size_t i = 0; i < length; ++i) crc = step(T, crc, data[i]);
   return crc;
 }
 
 uint32_t crc32_update_sliced(uint32_t crc, const uint8_t* data, size_t length) {
+  const Crc32SliceTables& T = crc32_slice_tables();
   // Only the first word of a round depends on the running value; the other
   // twelve look-ups are ready early, so each round costs about one look-up
   // plus a few XORs of latency. Sixteen bytes a round run about twice as fast
@@ -35,6 +37,6 @@ uint32_t crc32_update_sliced(uint32_t crc, const uint8_t* data, size_t length) {
     data += 16;
     length -= 16;
   }
-  while (length-- > 0) crc = step(crc, *data++);
+  while (length-- > 0) crc = step(T, crc, *data++);
   return crc;
 }

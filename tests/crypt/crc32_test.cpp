@@ -31,6 +31,7 @@ uint32_t whole_crc(const std::string& text) {
 }
 
 TEST(Crc32Table, FollowsThePolynomialBitByBit) {
+  build_crc32_table();
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t c = i;
     for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
@@ -41,6 +42,7 @@ TEST(Crc32Table, FollowsThePolynomialBitByBit) {
 }
 
 TEST(Crc32Table, RebuildingChangesNothing) {
+  EXPECT_EQ(whole_crc("a"), 0xE8B7BE43u);  // the first checksum fills the table
   const auto before = Crc32Table;
   build_crc32_table();
   build_crc32_table();

@@ -31,6 +31,7 @@ inline std::vector<uint8_t> standard_program_stand_in(int number) {
   // Table indexes of the last four steps, found backwards from the target
   // by the top byte of each table entry.
   uint8_t index[4];
+  build_crc32_table();
   uint32_t r = target;
   for (int i = 3; i >= 0; i--) {
     int j = 0;
