@@ -35,7 +35,9 @@ AesKernels kernels_for(AesEngine engine) {
 
 bool g_selected = false;
 AesEngine g_engine = AesEngine::kPortable;
-AesKernels g_kernels = kernels_for(AesEngine::kPortable);
+// Chosen on first use (kernels()); empty until then, so that nothing runs
+// before the program's entry.
+AesKernels g_kernels{};
 
 const AesKernels& kernels() {
   if (!g_selected) select_aes_engine(have_aesni() ? AesEngine::kAesNi : AesEngine::kPortable);

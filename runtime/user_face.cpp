@@ -4,8 +4,10 @@
 #include "runtime/message_line.h"
 
 namespace {
-UserFace g_unattended;
-UserFace* g_face = &g_unattended;
+class UnattendedFace final : public UserFace {};
+
+constinit UnattendedFace g_unattended;
+constinit UserFace* g_face = &g_unattended;
 
 // Before a front end exists nobody can read a translation: the built-in
 // English text goes to the diagnostic output.

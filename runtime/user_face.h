@@ -18,7 +18,7 @@ enum class ReplaceAnswer : char {
 
 class UserFace {
  public:
-  virtual ~UserFace() = default;
+  constexpr UserFace() = default;
 
   // An error line of message id with one optional text argument: nothing
   // while the run is not running (run_state not 0) or when the id has no
@@ -54,6 +54,11 @@ class UserFace {
   // A fatal error is ending the process: the face shows its end state and
   // waits for the user as it must, and removes a temporary folder.
   virtual void wait_after_fatal_error() {}
+
+ protected:
+  // Faces are never deleted through this class; a trivial destructor keeps
+  // the process's faces free of exit-time code.
+  ~UserFace() = default;
 };
 
 // The installed face; the base class until a front end is installed.
