@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "presentation/html_detection.h"
 #include "presentation/html_document.h"

@@ -16,6 +16,13 @@ const std::string kStyle = kPlainTextStyle;
 const std::string kHead =
     "<head><meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"></head>";
 const std::string kBom = "\xEF\xBB\xBF";
+// "cafe" with an acute e in the ANSI code page: Windows-1252 on the Windows
+// test machines, UTF-8 on Linux.
+#ifdef _WIN32
+const char kAnsiCafe[] = "caf\xE9";
+#else
+const char kAnsiCafe[] = "caf\xC3\xA9";
+#endif
 
 // Takes over a heap text from the functions under test.
 std::string take(char* text) {
@@ -99,7 +106,7 @@ TEST(BuildHtmlDocument, WrapsTextAndKeepsTheTextsOwnHtmlTag) {
       // brings its own end.
       {"   <HTML><b>x</b></HTML>", false, "<html><b>x</b></HTML>"},
       {"  <Html><i>y</i></html>", true, kBom + "<html>" + kHead + "<i>y</i></html>"},
-      {"caf\xC3\xA9", true, kBom + kStyle + "<html>" + kHead + "caf\xC3\xA9</html>"},
+      {kAnsiCafe, true, kBom + kStyle + "<html>" + kHead + "caf\xC3\xA9</html>"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(take(build_html_document(c.text, c.utf8)), c.document) << c.text;
