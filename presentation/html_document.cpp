@@ -85,8 +85,13 @@ char* build_html_document(const char* text, bool utf8) {
     mem_free(document);
     return encoded;
   }
-  // The charset name moved when the style block went in front: find it.
-  char* charset = std::strstr(document, kCharsetHead);
-  if (charset) charset[sizeof(kCharsetHead) - 1] = '_';
+  spoil_document_charset(document);
   return document;
+}
+
+void spoil_document_charset(char* document) {
+  // Converted plain text has the style block in front of the head, so the
+  // name is found, not taken from where the head was first written.
+  char* head = std::strstr(document, kCharsetHead);
+  if (head) head[sizeof(kCharsetHead) - 1] = '_';
 }

@@ -10,3 +10,7 @@
 char* build_html_document(const char* text);
 // The same; utf8 false (old systems) leaves out the head and the conversion.
 char* build_html_document(const char* text, bool utf8);
+// Turns the "utf-8" of the document's head, wherever the head stands, into
+// "_tf-8", so that the browser reads the document in its default code page;
+// a document without the head stays as it is.
+void spoil_document_charset(char* document);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "presentation/html_detection.h"
@@ -35,9 +36,7 @@ std::string take(char* text) {
 
 std::string plain_to_html(const std::string& text) {
   std::string buffer = text;
-  buffer.resize(plain_text_html_length(text.c_str()) + 1 > text.size() + 1
-                    ? plain_text_html_length(text.c_str()) + 1
-                    : text.size() + 1);
+  buffer.resize(std::max(plain_text_html_length(text.c_str()), text.size()) + 1);
   EXPECT_TRUE(plain_text_to_html(buffer.data(), buffer.size()));
   return buffer.c_str();
 }
@@ -134,6 +133,26 @@ TEST(BuildHtmlDocument, SizesTheBufferForWhatItHolds) {
   const std::string document = take(build_html_document(long_text.c_str(), true));
   EXPECT_EQ(document.size(), kBom.size() + kStyle.size() + 6 + kHead.size() +
                                  3000 * std::string("word &nbsp;<br><br>").size() + 7);
+}
+
+// When the text does not convert to UTF-8 the head's "utf-8" is spoilt; in a
+// converted plain text the head stands behind the style block.
+TEST(BuildHtmlDocument, SpoilsTheCharsetNameWhereverTheHeadStands) {
+  const std::string spoilt_head =
+      "<head><meta http-equiv=\"content-type\" content=\"text/html; charset=_tf-8\"></head>";
+  const struct {
+    std::string document;
+    std::string spoilt;
+  } cases[] = {
+      {kStyle + "<html>" + kHead + "a &nbsp;b</html>", kStyle + "<html>" + spoilt_head + "a &nbsp;b</html>"},
+      {"<html>" + kHead + "<b>x</b></html>", "<html>" + spoilt_head + "<b>x</b></html>"},
+      {kStyle + "<html>no head</html>", kStyle + "<html>no head</html>"},
+  };
+  for (const auto& c : cases) {
+    std::string document = c.document;
+    spoil_document_charset(document.data());
+    EXPECT_EQ(document, c.spoilt);
+  }
 }
 
 TEST(HtmlToPlainText, DropsTagsEntitiesAndRepeatedBlanks) {
