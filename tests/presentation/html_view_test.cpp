@@ -90,6 +90,23 @@ TEST_F(HtmlViewTest, CloseAndShowAgainLeaveThePaneVisible) {
   view.close();
 }
 
+// The view's window class stays registered after the first show, fallback or
+// not; a later show registers it again without harm.
+TEST_F(HtmlViewTest, RegistersTheViewWindowClass) {
+  HtmlView view;
+  view.show_html_text(dialog_, kPane, "one");
+  view.show_html_text(dialog_, kPane, "two");
+  WNDCLASSEXA info{};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(GetClassInfoExA(GetModuleHandleA(nullptr), "JaxHtmlClassName", &info));
+  EXPECT_EQ(info.style, static_cast<UINT>(CS_DBLCLKS | CS_OWNDC | CS_SAVEBITS));
+  EXPECT_EQ(info.hbrBackground, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
+  EXPECT_EQ(info.cbClsExtra, 0);
+  EXPECT_EQ(info.cbWndExtra, 0);
+  EXPECT_EQ(info.hIcon, nullptr);
+  EXPECT_NE(info.hCursor, nullptr);
+}
+
 TEST_F(HtmlViewTest, AControlThatIsNotThereChangesNothing) {
   HtmlView view;
   view.show_html_text(dialog_, 999, "text");
