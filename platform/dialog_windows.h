@@ -43,6 +43,10 @@ void for_each_child_window(WindowHandle parent, void (*visit)(WindowHandle child
                            void* context);
 // Lays the window out right to left (its extended style).
 void set_right_to_left_layout(WindowHandle window);
+// The control id of a dialog, or null.
+WindowHandle dialog_item(WindowHandle dialog, int id);
+// Shows or hides the window.
+void show_window(WindowHandle window, bool visible);
 // The height of the system's dialog frame.
 int32_t dialog_frame_height();
 // The window messages a dialog procedure passes to the message hook.

@@ -6,4 +6,7 @@ namespace platform {
 // NT 4 exception of the delete action nor deleting at the next start applies
 // there.
 int nt_major_version();
+// True on Windows 95 (a 9x system with a build number below 1998), whose
+// browser control takes no UTF-8 documents. False everywhere else.
+bool is_windows95();
 }  // namespace platform

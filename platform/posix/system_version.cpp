@@ -2,4 +2,5 @@
 
 namespace platform {
 int nt_major_version() { return 0; }
+bool is_windows95() { return false; }
 }  // namespace platform

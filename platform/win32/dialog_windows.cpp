@@ -65,6 +65,10 @@ void set_right_to_left_layout(WindowHandle window) {
   SetWindowLongPtrA(handle(window), GWL_EXSTYLE, style | WS_EX_LAYOUTRTL);
 }
 
+WindowHandle dialog_item(WindowHandle dialog, int id) { return GetDlgItem(handle(dialog), id); }
+
+void show_window(WindowHandle window, bool visible) { ShowWindow(handle(window), visible ? SW_SHOW : SW_HIDE); }
+
 int32_t dialog_frame_height() { return GetSystemMetrics(SM_CYDLGFRAME); }
 
 }  // namespace platform
