@@ -1,0 +1,273 @@
+// The prompt dialogs on real windows, answered from the dialog hook: every
+// dialog procedure hands each message to the hook first, so the hook sees
+// the dialog come up, reads what it shows and presses its buttons.
+#ifdef _WIN32
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/dialog_hooks.h"
+#include "platform/prompts.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+constexpr UINT kAct = WM_APP + 1;
+
+// What the hook saw of the one dialog a test opens, and what it does there.
+struct Session {
+  std::vector<std::string> set_font_names;
+  std::vector<std::string> init_names;
+  std::map<int, std::string> shown;  // control texts once the dialog is up
+  std::string left_in_edit = "(unset)";
+  void (*act)(HWND dialog) = nullptr;
+};
+Session g_session;
+
+std::string item_text(HWND dialog, int id) {
+  char text[2048] = {};
+  GetDlgItemTextA(dialog, id, text, sizeof(text));
+  return text;
+}
+
+void press(HWND dialog, int id) { PostMessageA(dialog, WM_COMMAND, static_cast<WPARAM>(id), 0); }
+
+void recording_hook(platform::WindowHandle window, unsigned message, const char* dialog_name) {
+  const auto dialog = static_cast<HWND>(window);
+  if (message == platform::kMessageSetFont) g_session.set_font_names.push_back(dialog_name);
+  if (message == platform::kMessageInitDialog) {
+    g_session.init_names.push_back(dialog_name);
+    PostMessageA(dialog, kAct, 0, 0);  // after the dialog's own initialisation
+  }
+  if (message == kAct) {
+    for (int id = 101; id <= 107; id++) g_session.shown[id] = item_text(dialog, id);
+    if (g_session.act) g_session.act(dialog);
+  }
+  if (message == WM_DESTROY) g_session.left_in_edit = item_text(dialog, 101);
+}
+
+class PromptDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_session = Session{};
+    platform::dialog_hooks() = platform::DialogHooks{};
+    platform::dialog_hooks().message_hook = recording_hook;
+  }
+  void TearDown() override { platform::dialog_hooks() = platform::DialogHooks{}; }
+};
+
+std::string locale_separator() {
+  char separator[100] = {};
+  GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, separator, sizeof(separator));
+  return std::string(1, separator[0]);
+}
+
+// digits with "," standing for the user's thousands separator.
+std::string localised(std::string digits) {
+  const std::string separator = locale_separator();
+  for (size_t at = digits.find(','); at != std::string::npos; at = digits.find(',', at + 1)) {
+    digits.replace(at, 1, separator);
+  }
+  return digits;
+}
+
+TEST(NumberFormat, GroupsDigitsWithTheLocaleSeparator) {
+  const struct {
+    int64_t value;
+    const char* shown;
+  } cases[] = {
+      {0, "0"},
+      {999, "999"},
+      {1000, "1,000"},
+      {1234567, "1,234,567"},
+      {-42, "(42)"},
+      {INT32_MIN, "(2,147,483,648)"},  // a size of 2 GiB seen as a signed 32-bit number
+      {INT64_MAX, "9,223,372,036,854,775,807"},
+  };
+  for (const auto& c : cases) {
+    char out[40];
+    platform::format_number(c.value, out, sizeof(out));
+    EXPECT_EQ(out, localised(c.shown)) << c.value;
+  }
+}
+
+TEST(NumberFormat, TooSmallABufferStaysEmpty) {
+  char out[4] = "xyz";
+  platform::format_number(1234567, out, sizeof(out));
+  EXPECT_STREQ(out, "");
+}
+
+TEST_F(PromptDialogs, PasswordOkTakesTheTypedTextAndClearsTheControl) {
+  g_session.act = [](HWND dialog) {
+    SetDlgItemTextA(dialog, 101, "s3cret pass");
+    press(dialog, IDOK);
+  };
+  char password[128] = "old";
+  EXPECT_TRUE(platform::prompt_password(nullptr, "docs/secret.txt", password, sizeof(password)));
+  EXPECT_STREQ(password, "s3cret pass");
+  EXPECT_EQ(g_session.shown[102], "docs/secret.txt");
+  EXPECT_EQ(g_session.left_in_edit, "");
+  EXPECT_EQ(g_session.init_names, std::vector<std::string>{"GETPASSWORD1"});
+  EXPECT_EQ(g_session.set_font_names, std::vector<std::string>{"GETPASSWORD1"});
+}
+
+TEST_F(PromptDialogs, PasswordKeepsAtMost127Characters) {
+  g_session.act = [](HWND dialog) {
+    SetDlgItemTextA(dialog, 101, std::string(200, 'p').c_str());
+    press(dialog, IDOK);
+  };
+  char password[300] = {};
+  EXPECT_TRUE(platform::prompt_password(nullptr, "a", password, sizeof(password)));
+  EXPECT_EQ(std::string(password), std::string(127, 'p'));
+}
+
+TEST_F(PromptDialogs, PasswordCancelGivesFalseAndNothing) {
+  g_session.act = [](HWND dialog) {
+    SetDlgItemTextA(dialog, 101, "typed");
+    press(dialog, IDCANCEL);
+  };
+  char password[128] = "old";
+  EXPECT_FALSE(platform::prompt_password(nullptr, "a", password, sizeof(password)));
+  EXPECT_STREQ(password, "");
+  EXPECT_EQ(g_session.left_in_edit, "");
+}
+
+TEST_F(PromptDialogs, NextVolumeOkTakesTheEditedNameCancelKeepsIt) {
+  g_session.act = [](HWND dialog) {
+    SetDlgItemTextA(dialog, 101, "D:\\elsewhere\\set.part2.exe");
+    press(dialog, IDOK);
+  };
+  char name[1024] = "C:\\setup\\set.part2.exe";
+  EXPECT_TRUE(platform::prompt_next_volume(nullptr, name, sizeof(name)));
+  EXPECT_STREQ(name, "D:\\elsewhere\\set.part2.exe");
+  EXPECT_EQ(g_session.init_names, std::vector<std::string>{"ASKNEXTVOL"});
+
+  g_session = Session{};
+  g_session.act = [](HWND dialog) {
+    SetDlgItemTextA(dialog, 101, "typed over");
+    press(dialog, IDCANCEL);
+  };
+  EXPECT_FALSE(platform::prompt_next_volume(nullptr, name, sizeof(name)));
+  EXPECT_STREQ(name, "D:\\elsewhere\\set.part2.exe");
+  EXPECT_EQ(g_session.shown[101], "D:\\elsewhere\\set.part2.exe");
+}
+
+TEST_F(PromptDialogs, RenameShowsTheNameTwiceAndKeepsALongNewNameWhole) {
+  g_session.act = [](HWND dialog) {
+    SetDlgItemTextA(dialog, 102, (std::string(100, 'n') + ".txt").c_str());
+    press(dialog, IDOK);
+  };
+  char name[1024] = "docs\\readme.txt";
+  EXPECT_TRUE(platform::prompt_rename(nullptr, name, sizeof(name)));
+  EXPECT_EQ(std::string(name), std::string(100, 'n') + ".txt");
+  EXPECT_EQ(g_session.shown[101], "docs\\readme.txt");
+  EXPECT_EQ(g_session.shown[102], "docs\\readme.txt");
+  EXPECT_EQ(g_session.init_names, std::vector<std::string>{"RENAMEDLG"});
+}
+
+TEST_F(PromptDialogs, RenameCancelKeepsTheName) {
+  g_session.act = [](HWND dialog) {
+    SetDlgItemTextA(dialog, 102, "other.txt");
+    press(dialog, IDCANCEL);
+  };
+  char name[1024] = "readme.txt";
+  EXPECT_FALSE(platform::prompt_rename(nullptr, name, sizeof(name)));
+  EXPECT_STREQ(name, "readme.txt");
+}
+
+int g_button;
+
+TEST_F(PromptDialogs, ReplaceButtonsGiveTheirAnswers) {
+  const struct {
+    int button;
+    int answer;
+  } cases[] = {{108, 1}, {109, 2}, {111, 3}, {110, 4}, {113, 5}, {IDCANCEL, 5}, {112, 6}};
+  for (const auto& c : cases) {
+    g_session = Session{};
+    g_button = c.button;
+    g_session.act = [](HWND dialog) { press(dialog, g_button); };
+    EXPECT_EQ(platform::prompt_replace(nullptr, "missing.txt", 1, 0), c.answer) << c.button;
+    EXPECT_EQ(g_session.init_names, std::vector<std::string>{"REPLACEFILEDLG"});
+  }
+}
+
+// The date line the dialog shows for a local time.
+std::string date_line(const SYSTEMTIME& time) {
+  char date[80] = {};
+  char clock[80] = {};
+  GetDateFormatA(LOCALE_USER_DEFAULT, 0, &time, nullptr, date, sizeof(date));
+  GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &time, nullptr, clock, sizeof(clock));
+  return std::string("modified on ") + date + " " + clock;
+}
+
+constexpr uint32_t kLeapDayDosTime = (40u << 25) | (2u << 21) | (29u << 16) | (13u << 11) | (37u << 5) | 21u;
+
+TEST_F(PromptDialogs, ReplaceShowsBothFilesSizesAndDates) {
+  TempFolder folder;
+  const std::string path = folder.file("big.bin");
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  SetFilePointer(file, 1234567, nullptr, FILE_BEGIN);
+  SetEndOfFile(file);
+  SYSTEMTIME written_utc = {2019, 7, 0, 14, 9, 5, 30, 0};
+  FILETIME written;
+  SystemTimeToFileTime(&written_utc, &written);
+  SetFileTime(file, nullptr, nullptr, &written);
+  CloseHandle(file);
+  FILETIME local;
+  FileTimeToLocalFileTime(&written, &local);
+  SYSTEMTIME existing_time;
+  FileTimeToSystemTime(&local, &existing_time);
+
+  g_session.act = [](HWND dialog) { press(dialog, 109); };
+  std::string forward_slashes = path;
+  for (char& c : forward_slashes) c = c == '\\' ? '/' : c;
+  EXPECT_EQ(platform::prompt_replace(nullptr, forward_slashes.c_str(), 0x80000000u, kLeapDayDosTime), 2);
+  EXPECT_EQ(g_session.shown[101], path);
+  EXPECT_EQ(g_session.shown[104], localised("1,234,567") + " bytes");
+  EXPECT_EQ(g_session.shown[105], localised("(2,147,483,648)") + " bytes");
+  EXPECT_EQ(g_session.shown[106], date_line(existing_time));
+  EXPECT_EQ(g_session.shown[107], date_line(SYSTEMTIME{2020, 2, 0, 29, 13, 37, 42, 0}));
+}
+
+TEST_F(PromptDialogs, ReplaceOfAFolderOrAMissingFileShowsLess) {
+  TempFolder folder;
+  const struct {
+    std::string name;
+    uint32_t new_size;
+    bool dated;
+    bool new_size_shown;
+  } cases[] = {
+      {folder.path(), 0, true, false},
+      {folder.path(), 5, true, true},
+      {folder.file("missing.txt"), 5, false, false},
+  };
+  for (const auto& c : cases) {
+    g_session = Session{};
+    g_session.act = [](HWND dialog) { press(dialog, 113); };
+    EXPECT_EQ(platform::prompt_replace(nullptr, c.name.c_str(), c.new_size, kLeapDayDosTime), 5);
+    EXPECT_EQ(g_session.shown[101], c.name);
+    EXPECT_EQ(g_session.shown[104], "") << c.name;
+    EXPECT_EQ(g_session.shown[106].empty(), !c.dated) << c.name;
+    EXPECT_EQ(g_session.shown[107].empty(), !c.dated) << c.name;
+    EXPECT_EQ(g_session.shown[105], c.new_size_shown ? "5 bytes" : "") << c.name;
+  }
+}
+
+TEST_F(PromptDialogs, ReplaceTakesItsWordsFromTheTextHook) {
+  platform::dialog_hooks().message_text = [](int id) {
+    return id == 128 ? "octets" : id == 129 ? "changed" : "?";
+  };
+  TempFolder folder;
+  g_session.act = [](HWND dialog) { press(dialog, 108); };
+  EXPECT_EQ(platform::prompt_replace(nullptr, folder.path().c_str(), 7, kLeapDayDosTime), 1);
+  EXPECT_EQ(g_session.shown[105], "7 octets");
+  EXPECT_EQ(g_session.shown[107].rfind("changed ", 0), 0u) << g_session.shown[107];
+}
+
+}  // namespace
+#endif  // _WIN32
