@@ -34,105 +34,112 @@ INT_PTR run_prompt(HWND owner, const char* dialog_name, DLGPROC procedure, const
 
 namespace {
 // A text buffer of the caller: what the dialog shows and, on OK, what the
-// user left in the edit control.
+// user left in the prompt's edit control.
 struct TextRequest {
   char* text;
   int size;
   const char* shown;  // the password prompt's file name
 };
 
-int clamp_size(size_t size, size_t limit) { return static_cast<int>(size < limit ? size : limit); }
+// What sets one text prompt apart: its template, the edit control OK reads,
+// what it shows first and what its other buttons do.
+struct TextPrompt {
+  const char* dialog_name;
+  int edit_id;
+  void (*show)(HWND window, const TextRequest& request);
+  void (*press)(HWND window, int id, const TextRequest& request);
+};
 
-// Ends the dialog with 1 for OK and 0 for Cancel; OK first reads the edit
-// control into the request's buffer.
-bool end_on_button(HWND window, WPARAM command, int edit_id, const TextRequest& request) {
-  const int id = LOWORD(command);
-  if (id != IDOK && id != IDCANCEL) return false;
-  if (id == IDOK) GetDlgItemTextA(window, edit_id, request.text, request.size);
+INT_PTR text_prompt_message(const TextPrompt& prompt, HWND window, UINT message, WPARAM wparam,
+                            LPARAM lparam) {
+  pass_to_dialog_hook(window, message, prompt.dialog_name);
+  const auto* request = prompt_request<TextRequest>(window, message, lparam);
+  if (message == WM_INITDIALOG) {
+    prompt.show(window, *request);
+    return TRUE;
+  }
+  if (message != WM_COMMAND || !request) return FALSE;
+  const int id = LOWORD(wparam);
+  if (id != IDOK && id != IDCANCEL) {
+    if (prompt.press) prompt.press(window, id, *request);
+    return TRUE;
+  }
+  if (id == IDOK) GetDlgItemTextA(window, prompt.edit_id, request->text, request->size);
+  // What was typed (a password) leaves no copy in the control.
+  SetDlgItemTextA(window, prompt.edit_id, "");
   EndDialog(window, id == IDOK);
-  return true;
+  return TRUE;
+}
+
+// Each prompt's procedure: the one above with its description.
+template <const TextPrompt& kPrompt>
+INT_PTR CALLBACK text_prompt_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  return text_prompt_message(kPrompt, window, message, wparam, lparam);
 }
 
 constexpr int kPasswordEdit = 101;
 constexpr int kPasswordFileName = 102;
 constexpr int kPasswordSize = 128;
 
-INT_PTR CALLBACK password_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  pass_to_dialog_hook(window, message, "GETPASSWORD1");
-  const auto* request = prompt_request<TextRequest>(window, message, lparam);
-  if (message == WM_INITDIALOG) {
-    SetDlgItemTextA(window, kPasswordFileName, request->shown);
-    return TRUE;
-  }
-  if (message != WM_COMMAND || !request) return FALSE;
-  const bool ended = end_on_button(window, wparam, kPasswordEdit, *request);
-  // The typed password leaves no copy in the control.
-  if (ended) SetDlgItemTextA(window, kPasswordEdit, "");
-  return ended;
+void show_encrypted_file(HWND window, const TextRequest& request) {
+  SetDlgItemTextA(window, kPasswordFileName, request.shown);
 }
+constexpr TextPrompt kPasswordPrompt = {"GETPASSWORD1", kPasswordEdit, show_encrypted_file, nullptr};
 
 constexpr int kVolumeEdit = 101;
 constexpr int kVolumeBrowse = 102;
 constexpr int kNextVolumeTitle = 123;
 
-INT_PTR CALLBACK next_volume_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  pass_to_dialog_hook(window, message, "ASKNEXTVOL");
-  const auto* request = prompt_request<TextRequest>(window, message, lparam);
-  if (message == WM_INITDIALOG) {
-    SetDlgItemTextA(window, kVolumeEdit, request->text);
-    return TRUE;
-  }
-  if (message != WM_COMMAND || !request) return FALSE;
-  if (LOWORD(wparam) == kVolumeBrowse) {
-    char filter_name[kPathSize];
-    lstrcpynA(filter_name, name_part(request->text), sizeof(filter_name));
-    char title[256];
-    if (open_file_dialog(window, prompt_text(kNextVolumeTitle, title, sizeof(title)), request->text,
-                         static_cast<size_t>(request->size), filter_name)) {
-      SetDlgItemTextA(window, kVolumeEdit, request->text);
-    }
-    return TRUE;
-  }
-  return end_on_button(window, wparam, kVolumeEdit, *request);
+void show_volume(HWND window, const TextRequest& request) {
+  SetDlgItemTextA(window, kVolumeEdit, request.text);
 }
+
+void browse_for_volume(HWND window, int id, const TextRequest& request) {
+  if (id != kVolumeBrowse) return;
+  // Files named like the expected volume are listed first.
+  char filter_name[kPathSize];
+  lstrcpynA(filter_name, name_part(request.text), sizeof(filter_name));
+  char title[256];
+  if (open_file_dialog(window, prompt_text(kNextVolumeTitle, title, sizeof(title)), request.text,
+                       static_cast<size_t>(request.size), filter_name)) {
+    show_volume(window, request);
+  }
+}
+constexpr TextPrompt kNextVolumePrompt = {"ASKNEXTVOL", kVolumeEdit, show_volume, browse_for_volume};
 
 constexpr int kRenameOldName = 101;
 constexpr int kRenameNewName = 102;
 
-INT_PTR CALLBACK rename_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  pass_to_dialog_hook(window, message, "RENAMEDLG");
-  const auto* request = prompt_request<TextRequest>(window, message, lparam);
-  if (message == WM_INITDIALOG) {
-    SetDlgItemTextA(window, kRenameOldName, request->text);
-    SetDlgItemTextA(window, kRenameNewName, request->text);
-    // The user can type no more than the buffer keeps.
-    SendDlgItemMessageA(window, kRenameNewName, EM_LIMITTEXT, static_cast<WPARAM>(request->size - 1), 0);
-    return TRUE;
-  }
-  return message == WM_COMMAND && request && end_on_button(window, wparam, kRenameNewName, *request);
+void show_names(HWND window, const TextRequest& request) {
+  SetDlgItemTextA(window, kRenameOldName, request.text);
+  SetDlgItemTextA(window, kRenameNewName, request.text);
+  // The user can type no more than the buffer keeps.
+  SendDlgItemMessageA(window, kRenameNewName, EM_LIMITTEXT, static_cast<WPARAM>(request.size - 1), 0);
 }
+constexpr TextPrompt kRenamePrompt = {"RENAMEDLG", kRenameNewName, show_names, nullptr};
+
+int clamp_size(size_t size, size_t limit) { return static_cast<int>(size < limit ? size : limit); }
 
 // Runs a prompt over a text buffer of the caller; true for OK.
-bool run_text_prompt(HWND owner, const char* dialog_name, DLGPROC procedure, TextRequest request) {
+template <const TextPrompt& kPrompt>
+bool run_text_prompt(WindowHandle owner, TextRequest request) {
   if (request.size <= 0) return false;
-  return run_prompt(owner, dialog_name, procedure, &request) == 1;
+  return run_prompt(static_cast<HWND>(owner), kPrompt.dialog_name, text_prompt_procedure<kPrompt>,
+                    &request) == 1;
 }
 }  // namespace
 
 bool prompt_password(WindowHandle owner, const char* file_name, char* out, size_t size) {
   if (size > 0) out[0] = 0;
-  return run_text_prompt(static_cast<HWND>(owner), "GETPASSWORD1", password_procedure,
-                         {out, clamp_size(size, kPasswordSize), file_name});
+  return run_text_prompt<kPasswordPrompt>(owner, {out, clamp_size(size, kPasswordSize), file_name});
 }
 
 bool prompt_next_volume(WindowHandle owner, char* name, size_t size) {
-  return run_text_prompt(static_cast<HWND>(owner), "ASKNEXTVOL", next_volume_procedure,
-                         {name, clamp_size(size, kPathSize), nullptr});
+  return run_text_prompt<kNextVolumePrompt>(owner, {name, clamp_size(size, kPathSize), nullptr});
 }
 
 bool prompt_rename(WindowHandle owner, char* name, size_t size) {
-  return run_text_prompt(static_cast<HWND>(owner), "RENAMEDLG", rename_procedure,
-                         {name, clamp_size(size, kPathSize), nullptr});
+  return run_text_prompt<kRenamePrompt>(owner, {name, clamp_size(size, kPathSize), nullptr});
 }
 
 }  // namespace platform

@@ -93,8 +93,7 @@ INT_PTR CALLBACK replace_procedure(HWND window, UINT message, WPARAM wparam, LPA
   const int id = LOWORD(wparam);
   const unsigned button = static_cast<unsigned>(id - kFirstAnswerButton);
   if (id != IDCANCEL && button >= sizeof(kButtonAnswers)) return FALSE;
-  const HICON icon =
-      reinterpret_cast<HICON>(SendDlgItemMessageA(window, kExistingIcon, STM_GETICON, 0, 0));
+  const HICON icon = reinterpret_cast<HICON>(SendDlgItemMessageA(window, kExistingIcon, STM_GETICON, 0, 0));
   if (icon) DestroyIcon(icon);
   EndDialog(window, id == IDCANCEL ? kCancelAnswer : kButtonAnswers[button]);
   return TRUE;

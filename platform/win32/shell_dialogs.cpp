@@ -40,7 +40,8 @@ bool browse_for_folder(WindowHandle owner, const char* title, char* out, size_t 
   return chosen;
 }
 
-bool open_file_dialog(WindowHandle owner, const char* title, char* name, size_t size, const char* filter_name) {
+bool open_file_dialog(WindowHandle owner, const char* title, char* name, size_t size,
+                      const char* filter_name) {
   if (size == 0) return false;
   char all_files[256];
   const char* all_files_text = prompt_text(kAllFilesText, all_files, sizeof(all_files));

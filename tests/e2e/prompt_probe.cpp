@@ -6,7 +6,6 @@
 //   prompt_probe replace <existing file> <new size> <new DOS date-time>
 //   prompt_probe rename <name>
 //   prompt_probe browse
-//   prompt_probe open <file name>
 // Prints "hook <dialog>" for each dialog that comes up, then
 // "result <answer>" and, where there is one, " name <text>".
 #include <windows.h>
@@ -47,13 +46,15 @@ int main(int argc, char** argv) {
     SecureZeroMemory(password, sizeof(password));
     return 0;
   }
-  if (std::strcmp(command, "volume") == 0) return finish(platform::prompt_next_volume(nullptr, name, sizeof(name)), name);
-  if (std::strcmp(command, "rename") == 0) return finish(platform::prompt_rename(nullptr, name, sizeof(name)), name);
-  if (std::strcmp(command, "open") == 0) {
-    return finish(platform::open_file_dialog(nullptr, "Open", name, sizeof(name), "*.txt"), name);
+  if (std::strcmp(command, "volume") == 0) {
+    return finish(platform::prompt_next_volume(nullptr, name, sizeof(name)), name);
+  }
+  if (std::strcmp(command, "rename") == 0) {
+    return finish(platform::prompt_rename(nullptr, name, sizeof(name)), name);
   }
   if (std::strcmp(command, "browse") == 0) {
-    return finish(platform::browse_for_folder(nullptr, "Select destination folder", name, sizeof(name)), name);
+    return finish(platform::browse_for_folder(nullptr, "Select destination folder", name, sizeof(name)),
+                  name);
   }
   if (std::strcmp(command, "replace") == 0 && argc > 4) {
     const auto size = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 0));

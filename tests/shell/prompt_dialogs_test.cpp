@@ -101,85 +101,75 @@ TEST(NumberFormat, TooSmallABufferStaysEmpty) {
   EXPECT_STREQ(out, "");
 }
 
-TEST_F(PromptDialogs, PasswordOkTakesTheTypedTextAndClearsTheControl) {
-  g_session.act = [](HWND dialog) {
-    SetDlgItemTextA(dialog, 101, "s3cret pass");
-    press(dialog, IDOK);
-  };
-  char password[128] = "old";
-  EXPECT_TRUE(platform::prompt_password(nullptr, "docs/secret.txt", password, sizeof(password)));
-  EXPECT_STREQ(password, "s3cret pass");
-  EXPECT_EQ(g_session.shown[102], "docs/secret.txt");
-  EXPECT_EQ(g_session.left_in_edit, "");
-  EXPECT_EQ(g_session.init_names, std::vector<std::string>{"GETPASSWORD1"});
-  EXPECT_EQ(g_session.set_font_names, std::vector<std::string>{"GETPASSWORD1"});
-}
-
-TEST_F(PromptDialogs, PasswordKeepsAtMost127Characters) {
-  g_session.act = [](HWND dialog) {
-    SetDlgItemTextA(dialog, 101, std::string(200, 'p').c_str());
-    press(dialog, IDOK);
-  };
-  char password[300] = {};
-  EXPECT_TRUE(platform::prompt_password(nullptr, "a", password, sizeof(password)));
-  EXPECT_EQ(std::string(password), std::string(127, 'p'));
-}
-
-TEST_F(PromptDialogs, PasswordCancelGivesFalseAndNothing) {
-  g_session.act = [](HWND dialog) {
-    SetDlgItemTextA(dialog, 101, "typed");
-    press(dialog, IDCANCEL);
-  };
-  char password[128] = "old";
-  EXPECT_FALSE(platform::prompt_password(nullptr, "a", password, sizeof(password)));
-  EXPECT_STREQ(password, "");
-  EXPECT_EQ(g_session.left_in_edit, "");
-}
-
-TEST_F(PromptDialogs, NextVolumeOkTakesTheEditedNameCancelKeepsIt) {
-  g_session.act = [](HWND dialog) {
-    SetDlgItemTextA(dialog, 101, "D:\\elsewhere\\set.part2.exe");
-    press(dialog, IDOK);
-  };
-  char name[1024] = "C:\\setup\\set.part2.exe";
-  EXPECT_TRUE(platform::prompt_next_volume(nullptr, name, sizeof(name)));
-  EXPECT_STREQ(name, "D:\\elsewhere\\set.part2.exe");
-  EXPECT_EQ(g_session.init_names, std::vector<std::string>{"ASKNEXTVOL"});
-
-  g_session = Session{};
-  g_session.act = [](HWND dialog) {
-    SetDlgItemTextA(dialog, 101, "typed over");
-    press(dialog, IDCANCEL);
-  };
-  EXPECT_FALSE(platform::prompt_next_volume(nullptr, name, sizeof(name)));
-  EXPECT_STREQ(name, "D:\\elsewhere\\set.part2.exe");
-  EXPECT_EQ(g_session.shown[101], "D:\\elsewhere\\set.part2.exe");
-}
-
-TEST_F(PromptDialogs, RenameShowsTheNameTwiceAndKeepsALongNewNameWhole) {
-  g_session.act = [](HWND dialog) {
-    SetDlgItemTextA(dialog, 102, (std::string(100, 'n') + ".txt").c_str());
-    press(dialog, IDOK);
-  };
-  char name[1024] = "docs\\readme.txt";
-  EXPECT_TRUE(platform::prompt_rename(nullptr, name, sizeof(name)));
-  EXPECT_EQ(std::string(name), std::string(100, 'n') + ".txt");
-  EXPECT_EQ(g_session.shown[101], "docs\\readme.txt");
-  EXPECT_EQ(g_session.shown[102], "docs\\readme.txt");
-  EXPECT_EQ(g_session.init_names, std::vector<std::string>{"RENAMEDLG"});
-}
-
-TEST_F(PromptDialogs, RenameCancelKeepsTheName) {
-  g_session.act = [](HWND dialog) {
-    SetDlgItemTextA(dialog, 102, "other.txt");
-    press(dialog, IDCANCEL);
-  };
-  char name[1024] = "readme.txt";
-  EXPECT_FALSE(platform::prompt_rename(nullptr, name, sizeof(name)));
-  EXPECT_STREQ(name, "readme.txt");
-}
-
+// What the hook types into an edit control before it presses a button.
+std::string g_typed;
+int g_edit;
 int g_button;
+
+void type_and_press(HWND dialog) {
+  SetDlgItemTextA(dialog, g_edit, g_typed.c_str());
+  press(dialog, g_button);
+}
+
+TEST_F(PromptDialogs, PasswordTakesWhatWasTypedAndLeavesNothingInTheControl) {
+  const struct {
+    std::string typed;
+    int button;
+    bool result;
+    std::string password;
+  } cases[] = {
+      {"s3cret pass", IDOK, true, "s3cret pass"},
+      {std::string(200, 'p'), IDOK, true, std::string(127, 'p')},  // at most 127 characters
+      {"", IDOK, true, ""},
+      {"typed", IDCANCEL, false, ""},
+  };
+  for (const auto& c : cases) {
+    g_session = Session{};
+    g_session.act = type_and_press;
+    g_typed = c.typed;
+    g_edit = 101;
+    g_button = c.button;
+    char password[300] = "old";
+    EXPECT_EQ(platform::prompt_password(nullptr, "docs/secret.txt", password, sizeof(password)), c.result);
+    EXPECT_EQ(password, c.password);
+    EXPECT_EQ(g_session.shown[102], "docs/secret.txt");
+    EXPECT_EQ(g_session.left_in_edit, "");
+    EXPECT_EQ(g_session.init_names, std::vector<std::string>{"GETPASSWORD1"});
+    EXPECT_EQ(g_session.set_font_names, std::vector<std::string>{"GETPASSWORD1"});
+  }
+}
+
+TEST_F(PromptDialogs, NameTakesTheEditedTextOnlyOnOk) {
+  const std::string long_name = std::string(100, 'n') + ".txt";
+  const struct {
+    bool (*prompt)(platform::WindowHandle owner, char* name, size_t size);
+    const char* dialog;
+    int edit;
+    int button;
+    std::string typed;
+    bool result;
+    std::string name;
+  } cases[] = {
+      {platform::prompt_next_volume, "ASKNEXTVOL", 101, IDOK, "D:\\elsewhere\\set.part2.exe", true,
+       "D:\\elsewhere\\set.part2.exe"},
+      {platform::prompt_next_volume, "ASKNEXTVOL", 101, IDCANCEL, "typed over", false, "docs\\readme.txt"},
+      {platform::prompt_rename, "RENAMEDLG", 102, IDOK, long_name, true, long_name},  // kept whole
+      {platform::prompt_rename, "RENAMEDLG", 102, IDCANCEL, "other.txt", false, "docs\\readme.txt"},
+  };
+  for (const auto& c : cases) {
+    g_session = Session{};
+    g_session.act = type_and_press;
+    g_typed = c.typed;
+    g_edit = c.edit;
+    g_button = c.button;
+    char name[1024] = "docs\\readme.txt";
+    EXPECT_EQ(c.prompt(nullptr, name, sizeof(name)), c.result) << c.dialog << " " << c.typed;
+    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(g_session.shown[101], "docs\\readme.txt");
+    if (c.edit == 102) EXPECT_EQ(g_session.shown[102], "docs\\readme.txt");  // the new name starts as the old
+    EXPECT_EQ(g_session.init_names, std::vector<std::string>{c.dialog});
+  }
+}
 
 TEST_F(PromptDialogs, ReplaceButtonsGiveTheirAnswers) {
   const struct {
