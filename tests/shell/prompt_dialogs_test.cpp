@@ -166,7 +166,9 @@ TEST_F(PromptDialogs, NameTakesTheEditedTextOnlyOnOk) {
     EXPECT_EQ(c.prompt(nullptr, name, sizeof(name)), c.result) << c.dialog << " " << c.typed;
     EXPECT_EQ(name, c.name);
     EXPECT_EQ(g_session.shown[101], "docs\\readme.txt");
-    if (c.edit == 102) EXPECT_EQ(g_session.shown[102], "docs\\readme.txt");  // the new name starts as the old
+    if (c.edit == 102) {
+      EXPECT_EQ(g_session.shown[102], "docs\\readme.txt");  // the new name starts as the old
+    }
     EXPECT_EQ(g_session.init_names, std::vector<std::string>{c.dialog});
   }
 }
