@@ -9,8 +9,8 @@ namespace platform {
 // Passes the message to the dialog hook (translation, layout direction).
 void pass_to_dialog_hook(HWND window, UINT message, const char* dialog_name);
 
-// The text of a string-table id, translated when the hook is set; buffer
-// holds the built-in text otherwise.
+// The text of a string-table id into buffer (size bytes): translated when
+// the hook is set, the built-in text otherwise. Returns buffer.
 const char* prompt_text(int id, char* buffer, int size);
 
 // The part of a path after its last folder separator or drive colon.

@@ -14,8 +14,11 @@ void pass_to_dialog_hook(HWND window, UINT message, const char* dialog_name) {
 }
 
 const char* prompt_text(int id, char* buffer, int size) {
-  if (const auto text = dialog_hooks().message_text) return text(id);
-  load_string(id, buffer, size);
+  if (const auto text = dialog_hooks().message_text) {
+    lstrcpynA(buffer, text(id), size);
+  } else {
+    load_string(id, buffer, size);
+  }
   return buffer;
 }
 

@@ -30,10 +30,9 @@ constexpr int kModifiedOnText = 129;
 constexpr uint8_t kButtonAnswers[] = {1, 2, 4, 3, 6, 5};
 constexpr int kCancelAnswer = 5;
 
-void show_size(HWND window, int id, uint32_t size) {
-  // Sizes of 2 GiB and more show as negative numbers.
-  char number[24];
-  format_number(static_cast<int32_t>(size), number, sizeof(number));
+void show_size(HWND window, int id, int64_t size) {
+  char number[32];
+  format_number(size, number, sizeof(number));
   char bytes[256];
   char text[300];
   wsprintfA(text, "%s %s", number, prompt_text(kBytesText, bytes, sizeof(bytes)));
@@ -72,13 +71,17 @@ void show_files(HWND window, const ReplaceRequest& request) {
   FileTimeToLocalFileTime(&found.ftLastWriteTime, &local_time);
   show_date(window, kExistingDate, local_time);
   const bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  if (!folder) show_size(window, kExistingSize, found.nFileSizeLow);
+  if (!folder) {
+    show_size(window, kExistingSize, static_cast<int64_t>(found.nFileSizeHigh) << 32 | found.nFileSizeLow);
+  }
 
   SendDlgItemMessageA(window, kNewIcon, STM_SETICON, reinterpret_cast<WPARAM>(info.hIcon), 0);
   // The incoming file's DOS time is local time already.
   if (DosDateTimeToFileTime(HIWORD(request.new_dos_time), LOWORD(request.new_dos_time), &local_time)) {
     show_date(window, kNewDate, local_time);
   }
+  // Of the incoming size only the low 32 bits come: shown unsigned, a size
+  // of 2 GiB to 4 GiB stays right.
   if (!folder || request.new_size != 0) show_size(window, kNewSize, request.new_size);
 }
 

@@ -44,7 +44,7 @@ bool open_file_dialog(WindowHandle owner, const char* title, char* name, size_t 
                       const char* filter_name) {
   if (size == 0) return false;
   char all_files[256];
-  const char* all_files_text = prompt_text(kAllFilesText, all_files, sizeof(all_files));
+  prompt_text(kAllFilesText, all_files, sizeof(all_files));
   // filter_name twice (description and pattern), "All files" and "*", and
   // an empty item to end the list.
   char filter[2 * kPathSize + 256 + 4];
@@ -52,7 +52,6 @@ bool open_file_dialog(WindowHandle owner, const char* title, char* name, size_t 
   if (filter_name && filter_name[0] && lstrlenA(filter_name) < kPathSize) {
     p = append_item(append_item(p, filter_name), filter_name);
   }
-  if (all_files_text != all_files) lstrcpynA(all_files, all_files_text, sizeof(all_files));
   p = append_item(append_item(p, all_files), "*");
   *p = 0;
 

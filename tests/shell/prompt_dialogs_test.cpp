@@ -85,7 +85,7 @@ TEST(NumberFormat, GroupsDigitsWithTheLocaleSeparator) {
       {1000, "1,000"},
       {1234567, "1,234,567"},
       {-42, "(42)"},
-      {INT32_MIN, "(2,147,483,648)"},  // a size of 2 GiB seen as a signed 32-bit number
+      {INT32_MIN, "(2,147,483,648)"},
       {INT64_MAX, "9,223,372,036,854,775,807"},
   };
   for (const auto& c : cases) {
@@ -203,7 +203,8 @@ TEST_F(PromptDialogs, ReplaceShowsBothFilesSizesAndDates) {
   const std::string path = folder.file("big.bin");
   const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  SetFilePointer(file, 1234567, nullptr, FILE_BEGIN);
+  LONG high = 1;  // past 4 GiB (a sparse file)
+  SetFilePointer(file, 1234567, &high, FILE_BEGIN);
   SetEndOfFile(file);
   SYSTEMTIME written_utc = {2019, 7, 0, 14, 9, 5, 30, 0};
   FILETIME written;
@@ -220,8 +221,8 @@ TEST_F(PromptDialogs, ReplaceShowsBothFilesSizesAndDates) {
   for (char& c : forward_slashes) c = c == '\\' ? '/' : c;
   EXPECT_EQ(platform::prompt_replace(nullptr, forward_slashes.c_str(), 0x80000000u, kLeapDayDosTime), 2);
   EXPECT_EQ(g_session.shown[101], path);
-  EXPECT_EQ(g_session.shown[104], localised("1,234,567") + " bytes");
-  EXPECT_EQ(g_session.shown[105], localised("(2,147,483,648)") + " bytes");
+  EXPECT_EQ(g_session.shown[104], localised("4,296,201,863") + " bytes");
+  EXPECT_EQ(g_session.shown[105], localised("2,147,483,648") + " bytes");
   EXPECT_EQ(g_session.shown[106], date_line(existing_time));
   EXPECT_EQ(g_session.shown[107], date_line(SYSTEMTIME{2020, 2, 0, 29, 13, 37, 42, 0}));
 }
