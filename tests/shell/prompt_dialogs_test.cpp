@@ -12,6 +12,8 @@
 
 #include "platform/dialog_hooks.h"
 #include "platform/prompts.h"
+#include "shell/dialog_translation.h"
+#include "tests/shell/catalogue_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -23,6 +25,7 @@ struct Session {
   std::vector<std::string> set_font_names;
   std::vector<std::string> init_names;
   std::map<int, std::string> shown;  // control texts once the dialog is up
+  std::string caption;
   std::string left_in_edit = "(unset)";
   void (*act)(HWND dialog) = nullptr;
 };
@@ -44,7 +47,10 @@ void recording_hook(platform::WindowHandle window, unsigned message, const char*
     PostMessageA(dialog, kAct, 0, 0);  // after the dialog's own initialisation
   }
   if (message == kAct) {
-    for (int id = 101; id <= 107; id++) g_session.shown[id] = item_text(dialog, id);
+    for (int id = 101; id <= 113; id++) g_session.shown[id] = item_text(dialog, id);
+    char caption[256] = {};
+    GetWindowTextA(dialog, caption, sizeof(caption));
+    g_session.caption = caption;
     if (g_session.act) g_session.act(dialog);
   }
   if (message == WM_DESTROY) g_session.left_in_edit = item_text(dialog, 101);
@@ -260,6 +266,28 @@ TEST_F(PromptDialogs, ReplaceTakesItsWordsFromTheTextHook) {
   EXPECT_EQ(platform::prompt_replace(nullptr, folder.path().c_str(), 7, kLeapDayDosTime), 1);
   EXPECT_EQ(g_session.shown[105], "7 octets");
   EXPECT_EQ(g_session.shown[107].rfind("changed ", 0), 0u) << g_session.shown[107];
+}
+
+// With the module's hooks, a catalogue translates the prompt's own texts
+// (caption, buttons) and the texts it takes by id.
+TEST_F(PromptDialogs, ReplaceComesInTheCataloguesLanguage) {
+  using namespace catalogue_fixture;
+  LoadedCatalogue catalogue(module_bytes(record('$', "REPLACEFILEDLG", "Confirm file replace", "Ersetzen?") +
+                                         record('$', "REPLACEFILEDLG", "&Yes", "&Ja") +
+                                         record('s', "", "bytes", "Bytes")));
+  platform::dialog_hooks().message_hook = [](platform::WindowHandle window, unsigned message,
+                                             const char* dialog_name) {
+    dialog_message_hook(window, message, dialog_name);
+    recording_hook(window, message, dialog_name);
+  };
+  platform::dialog_hooks().message_text = message_text;
+  TempFolder folder;
+  g_session.act = [](HWND dialog) { press(dialog, 108); };
+  EXPECT_EQ(platform::prompt_replace(nullptr, folder.path().c_str(), 7, kLeapDayDosTime), 1);
+  EXPECT_EQ(g_session.caption, "Ersetzen?");
+  EXPECT_EQ(g_session.shown[108], "&Ja");
+  EXPECT_EQ(g_session.shown[109], "&No");
+  EXPECT_EQ(g_session.shown[105], "7 Bytes");
 }
 
 }  // namespace
