@@ -9,7 +9,7 @@
 # JAX_WINE names the program that runs a Windows program: scripts/wine-run
 # (64-bit Wine) by default. The probe built like the shipped module (i686)
 # runs under 32-bit Wine, all cases in one warm wineserver:
-#   scripts/run32 --sh 'JAX_WINE="$WINE32" tests/e2e/wine_prompt_dialogs.sh build/win32-probe/tests/jax_prompt_probe.exe'
+#   scripts/run32 --sh 'JAX_WINE="$WINE32" tests/e2e/wine_prompt_dialogs.sh build/win32-probe/tests/e2e/jax_prompt_probe.exe'
 set -uo pipefail
 probe=$(realpath "$1")
 root=$(cd "$(dirname "$0")/../.." && pwd)
