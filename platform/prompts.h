@@ -36,4 +36,10 @@ bool browse_for_folder(WindowHandle owner, const char* title, char* out, size_t 
 // the "*.*" filter. False when cancelled.
 bool open_file_dialog(WindowHandle owner, const char* title, char* name, size_t size, const char* filter_name);
 
+// value in the user's locale: no decimals, groups of three digits split by
+// the locale's thousands separator, a negative number in parentheses. out
+// gets at most size bytes (20 hold every 32-bit value), terminated; empty
+// when it cannot hold the result.
+void format_number(int64_t value, char* out, size_t size);
+
 }  // namespace platform
