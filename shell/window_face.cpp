@@ -191,7 +191,9 @@ void WindowFace::show_error_box(const char* text, const char* caption) {
 }
 
 void WindowFace::show_summary(const char* text, const char* caption) {
-  // The button reads "Close" already while the summary is on the screen.
+  // The button reads "Close", and can be pressed, while the summary is on
+  // the screen.
+  if (start_dialog_ != nullptr) platform::enable_item(start_dialog_, kInstallButton, true);
   offer_close();
   show_error_box(text, caption);
 }
