@@ -47,13 +47,15 @@ make_installer() {
     "$jaxpack" sfx -m "$module" "$work/$name.jax" "$work/$name.exe" >>"$work/$name.pack.log" 2>&1
 }
 
-# start <name>: runs <name>.exe in a fresh folder out-<name> (set as $dest);
-# its exit code lands in $work/<name>.code.
+# start <name> [arguments...]: runs <name>.exe in a fresh folder out-<name>
+# (set as $dest); its exit code lands in $work/<name>.code.
 start() {
   local name=$1
+  shift
   dest="$work/out-$name"
   mkdir -p "$dest"
-  (cd "$dest" && timeout -k 5 90 "$wine" "$work/$name.exe" >"$work/$name.run.log" 2>&1 &
+  (cd "$dest" || exit
+   timeout -k 5 90 "$wine" "$work/$name.exe" "$@" >"$work/$name.run.log" 2>&1 &
    echo $! >"$work/$name.pid"
    wait $!
    echo $? >"$work/$name.code") &
@@ -79,6 +81,19 @@ window() {
     sleep 0.25
   done
   return 1
+}
+
+# finish_unseen <name>: waits for the run's end as finish does, and sets
+# $seen to the title of a window that was visible meanwhile.
+finish_unseen() {
+  local name=$1 i
+  code=
+  seen=
+  for ((i = 0; i < 120; i++)); do
+    if [ -z "$seen" ]; then seen=$(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | head -1); fi
+    if [ -s "$work/$name.code" ]; then code=$(cat "$work/$name.code"); return; fi
+    sleep 0.25
+  done
 }
 
 # click <window> <x> <y>: a left click at that place of the window.
@@ -275,6 +290,109 @@ if [ -f "$work/plain.exe" ]; then
     bad browse "no start dialog"
     stop browse
   fi
+fi
+
+# 7. Silent=1 in the script: the installation runs before the dialog is
+# ever shown, and without errors it never is.
+printf 'Silent=1\n' >"$work/silent.txt"
+if make_installer silent "$work/silent.txt" -m3 -- app; then
+  start silent
+  finish_unseen silent
+  if [ "$code" != 0 ]; then
+    bad silent-script "exit code '$code'"
+    stop silent
+  elif [ -n "$seen" ]; then
+    bad silent-script "a window showed: $seen"
+  elif [ ! -f "$dest/app/readme.txt" ]; then
+    bad silent-script "files missing"
+  else
+    ok silent-script
+  fi
+else
+  bad silent-script "jaxpack failed: $(tail -3 "$work/silent.pack.log")"
+fi
+
+# 8. The silent switch on the command line: no window at all, not even the
+# summary of errors; the exit code tells.
+if [ -f "$work/damaged.exe" ]; then
+  cp "$work/damaged.exe" "$work/switch.exe"
+  start switch -s
+  finish_unseen switch
+  if [ "$code" != 3 ]; then
+    bad silent-switch "exit code '$code', expected 3"
+    stop switch
+  elif [ -n "$seen" ]; then
+    bad silent-switch "a window showed: $seen"
+  else
+    ok silent-switch
+  fi
+fi
+
+# 9. A destination that cannot be entered: a box names it, exit code 1.
+printf 'Path=Q:\\nowhere\n' >"$work/nowhere.txt"
+if make_installer nowhere "$work/nowhere.txt" -m3 -- app; then
+  start nowhere
+  if w=$(window "Korvane self-extracting archive"); then
+    click "$w" "${install_button[@]}"
+    if box=$(window Error 20); then
+      shot folder-not-accessible
+      press "$box" Return
+      finish nowhere
+      if [ "$code" != 1 ]; then
+        bad folder-not-accessible "exit code '$code', expected 1"
+        stop nowhere
+      else
+        ok folder-not-accessible
+      fi
+    else
+      bad folder-not-accessible "no error box"
+      stop nowhere
+    fi
+  else
+    bad folder-not-accessible "no start dialog"
+    stop nowhere
+  fi
+else
+  bad folder-not-accessible "jaxpack failed: $(tail -3 "$work/nowhere.pack.log")"
+fi
+
+# 10. A translated installer with a larger start dialog (120 % wide, 110 %
+# high): the caption and the texts in the catalogue's language.
+"$jaxpack" catalogue template 2>/dev/null | awk '
+  BEGIN {
+    t["Korvane self-extracting archive"] = "Tiny-Installation"
+    t["&Destination folder"] = "\\&Zielordner"  # a bare & would put in the matched text
+    t["Bro&wse..."] = "Durch\\&suchen..."
+    t["Installation progress"] = "Fortschritt"
+    t["Install"] = "Installieren"
+    t["Cancel"] = "Abbrechen"
+  }
+  /^# Dialog STARTDLG:/ { size = 1; print; next }
+  /^# STARTDLG: / { english = substr($0, 13); print; next }
+  /^[0-9a-f]+="/ && size { sub(/=".*"/, "=\"120*110\""); size = 0 }
+  /^[0-9a-f]+="/ && (english in t) { sub(/=".*"/, "=\"" t[english] "\"") }
+  { english = ""; print }' >"$work/german.txt"
+if grep -q '="&Zielordner"' "$work/german.txt" && make_installer translated - -m3 -- app &&
+   "$jaxpack" sfx -m "$module" -c "$work/german.txt" "$work/translated.jax" "$work/translated.exe" \
+     >>"$work/translated.pack.log" 2>&1; then
+  start translated
+  if w=$(window "Tiny-Installation"); then
+    shot translated-scaled
+    # Cancel, moved by the scale.
+    click "$w" $((cancel_button[0] * 120 / 100)) $((cancel_button[1] * 110 / 100))
+    finish translated
+    if [ "$code" != 255 ]; then
+      bad translated "exit code '$code' after Abbrechen, expected 255"
+      stop translated
+    else
+      ok translated
+    fi
+  else
+    bad translated "no translated start dialog"
+    stop translated
+  fi
+else
+  bad translated "catalogue or jaxpack failed: $(tail -3 "$work/translated.pack.log" 2>/dev/null)"
 fi
 
 echo "E2E $passed $failed"
