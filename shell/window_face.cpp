@@ -139,7 +139,11 @@ void WindowFace::browse() {
 }
 
 void WindowFace::offer_close() {
-  if (start_dialog_ != nullptr) platform::set_item_text(start_dialog_, kInstallButton, message_text(kMsgClose));
+  if (start_dialog_ == nullptr) return;
+  platform::set_item_text(start_dialog_, kInstallButton, message_text(kMsgClose));
+  // A fatal stop inside the extraction never returns to the Install
+  // handler that disabled the button.
+  platform::enable_item(start_dialog_, kInstallButton, true);
 }
 
 void WindowFace::append_line(const char* text, bool error) {
@@ -193,7 +197,6 @@ void WindowFace::show_error_box(const char* text, const char* caption) {
 void WindowFace::show_summary(const char* text, const char* caption) {
   // The button reads "Close", and can be pressed, while the summary is on
   // the screen.
-  if (start_dialog_ != nullptr) platform::enable_item(start_dialog_, kInstallButton, true);
   offer_close();
   show_error_box(text, caption);
 }

@@ -36,7 +36,7 @@ class WindowFace : public InstallerFace, private platform::DialogHandler {
   bool on_command(platform::WindowHandle dialog, int id) override;
   void press_install_button();
   void browse();
-  // The Install button reads "Close".
+  // The Install button reads "Close" and can be pressed.
   void offer_close();
 
   platform::WindowHandle start_dialog_ = nullptr;

@@ -236,6 +236,39 @@ else
   bad cancel "jaxpack failed: $(tail -3 "$work/cancel.pack.log")"
 fi
 
+# 4b. Cancel during the extraction after an error was shown: the extraction
+# stops, the dialog stays with Close (which can be pressed) until it is
+# pressed; the run ends as cancelled (255), and the cut file is gone.
+if make_installer stopped - -m1 -Tbaddatacrc -- app/readme.txt big; then
+  start stopped
+  if w=$(window "Korvane self-extracting archive"); then
+    click "$w" "${install_button[@]}"
+    sleep "${JAX_E2E_CANCEL_AFTER:-1}"
+    click "$w" "${cancel_button[@]}"
+    sleep 2
+    shot cancel-after-errors
+    if [ -s "$work/stopped.code" ]; then
+      bad cancel-after-errors "the dialog ended with Cancel (exit $(cat "$work/stopped.code"))"
+    else
+      click "$w" "${install_button[@]}"
+      finish stopped
+      if [ "$code" != 255 ]; then
+        bad cancel-after-errors "exit code '$code', expected 255"
+        stop stopped
+      elif [ -n "$(find "$dest" -type f)" ]; then
+        bad cancel-after-errors "files left: $(find "$dest" -type f | head -3)"
+      else
+        ok cancel-after-errors
+      fi
+    fi
+  else
+    bad cancel-after-errors "no start dialog"
+    stop stopped
+  fi
+else
+  bad cancel-after-errors "jaxpack failed: $(tail -3 "$work/stopped.pack.log")"
+fi
+
 # 5. The license declined: nothing extracted, exit code 255.
 printf 'License=Terms of use\n{\nYou may use Tiny App.\n}\n' >"$work/license.txt"
 if make_installer license "$work/license.txt" -m3 -- app; then
