@@ -121,276 +121,165 @@ stop() {
   finish "$name" 15
 }
 
-# 1. A script text and its title; Install pressed: the files are there.
+# ends <case> <name> <code> [check]: waits for the run's end; the case
+# passes with exit code <code> when the check function (if any) prints no
+# complaint about the destination $dest.
+ends() {
+  local case=$1 name=$2 expected=$3 check=${4:-} why
+  finish "$name"
+  if [ "$code" != "$expected" ]; then
+    bad "$case" "exit code '$code', expected $expected: $(tail -3 "$work/$name.run.log")"
+    stop "$name"
+    return
+  fi
+  why=$([ -z "$check" ] || "$check")
+  if [ -n "$why" ]; then bad "$case" "$why"; else ok "$case"; fi
+}
+
+# dialog_case <case> <name> <title> <steps>: runs <name>.exe (made by
+# make_installer) and, once its window <title> is there (as $w), the steps
+# function with the case and installer names.
+dialog_case() {
+  local case=$1 name=$2 title=$3 steps=$4
+  if [ ! -f "$work/$name.exe" ]; then
+    bad "$case" "jaxpack failed: $(tail -3 "$work/$name.pack.log" 2>/dev/null)"
+    return
+  fi
+  start "$name"
+  if ! w=$(window "$title"); then
+    bad "$case" "no window \"$title\""
+    stop "$name"
+    return
+  fi
+  "$steps" "$case" "$name"
+}
+
+# unseen_case <case> <name> <code> <check or -> [arguments...]: runs
+# <name>.exe and passes when it ends with <code>, no window ever showed and
+# the check prints no complaint.
+unseen_case() {
+  local case=$1 name=$2 expected=$3 check=$4 why
+  shift 4
+  if [ ! -f "$work/$name.exe" ]; then bad "$case" "no installer"; return; fi
+  start "$name" "$@"
+  finish_unseen "$name"
+  if [ "$code" != "$expected" ]; then
+    bad "$case" "exit code '$code', expected $expected"
+    stop "$name"
+  elif [ -n "$seen" ]; then
+    bad "$case" "a window showed: $seen"
+  elif why=$([ "$check" = - ] || "$check") && [ -n "$why" ]; then
+    bad "$case" "$why"
+  else
+    ok "$case"
+  fi
+}
+
+same_app() { diff -r "$work/src/app" "$dest/app" >/dev/null 2>&1 || echo "files missing: $(ls -R "$dest" | head -5)"; }
+nothing_left() { [ -z "$(find "$dest" -type f)" ] || echo "files left: $(find "$dest" -type f | head -3)"; }
+closed() {
+  ! xdotool search --onlyvisible --name "^Korvane self-extracting archive\$" >/dev/null 2>&1 || echo "the dialog is still open"
+  same_app
+}
+
+# Shows the dialog, presses Install; the run ends with 0 and the files.
+install_steps() {
+  shot "$1"
+  click "$w" "${install_button[@]}"
+  ends "$1" "$2" 0 closed
+}
+
+# An error box (caption Error) shows; Return closes it, and the run goes on.
+error_box() {
+  local case=$1 name=$2 box
+  if ! box=$(window Error 20); then bad "$case" "no error box"; stop "$name"; return 1; fi
+  shot "$case"
+  press "$box" Return
+  if ! gone Error; then bad "$case" "the error box stays"; stop "$name"; return 1; fi
+}
+
+# The summary after a damaged file: the dialog stays, its button reads
+# Close and ends it; exit code 3, the damaged file removed.
+damaged_steps() {
+  click "$w" "${install_button[@]}"
+  error_box "$1" "$2" || return
+  if [ -s "$work/$2.code" ]; then bad "$1" "the dialog ended with the summary (exit $(cat "$work/$2.code"))"; return; fi
+  shot "$1-close"
+  click "$w" "${install_button[@]}"
+  ends "$1" "$2" 3 nothing_left
+}
+
+# Cancel pressed while the extraction runs; with errors shown before, the
+# dialog stays (with a Close that works) until Close is pressed.
+cancel_steps() {
+  click "$w" "${install_button[@]}"
+  sleep "${JAX_E2E_CANCEL_AFTER:-1}"
+  shot "$1"
+  click "$w" "${cancel_button[@]}"
+  if [ "$1" = cancel-after-errors ]; then
+    sleep 2
+    shot "$1-close"
+    if [ -s "$work/$2.code" ]; then bad "$1" "the dialog ended with Cancel (exit $(cat "$work/$2.code"))"; return; fi
+    click "$w" "${install_button[@]}"
+  fi
+  ends "$1" "$2" 255 nothing_left
+}
+
+# Decline (where Cancel is): nothing extracted.
+decline_steps() {
+  shot "$1"
+  click "$w" "${cancel_button[@]}"
+  ends "$1" "$2" 255 nothing_left
+}
+
+# Browse opens the folder dialog over the start dialog; cancelled, and the
+# start dialog cancelled, the run ends with 255.
+browse_steps() {
+  click "$w" "${browse_button[@]}"
+  sleep 2
+  local other
+  other=$(xdotool search --onlyvisible --name . 2>/dev/null | grep -vx "$w" | head -1)
+  shot "$1"
+  if [ -z "$other" ]; then bad "$1" "no folder dialog"; stop "$2"; return; fi
+  press "$other" Escape
+  sleep 1
+  click "$w" "${cancel_button[@]}"
+  ends "$1" "$2" 255
+}
+
+# The destination cannot be entered: a box names it, exit code 1.
+nowhere_steps() {
+  click "$w" "${install_button[@]}"
+  error_box "$1" "$2" || return
+  ends "$1" "$2" 1
+}
+
+# The translated, larger dialog: its Cancel has moved with the scale.
+translated_steps() {
+  shot "$1"
+  click "$w" $((cancel_button[0] * 120 / 100)) $((cancel_button[1] * 110 / 100))
+  ends "$1" "$2" 255
+}
+
 printf 'Title=Tiny App Setup\nText\n{\nWelcome to Tiny App.\nPress Install to copy it.\n}\n' >"$work/script.txt"
-if make_installer script "$work/script.txt" -m3 -- app; then
-  start script
-  if w=$(window "Tiny App Setup"); then
-    shot start-dialog-script
-    click "$w" "${install_button[@]}"
-    finish script
-    if [ "$code" != 0 ]; then
-      bad start-dialog-script "exit code '$code': $(tail -3 "$work/script.run.log")"
-      stop script
-    elif ! diff -r "$work/src/app" "$dest/app" >/dev/null 2>&1; then
-      bad start-dialog-script "files missing: $(ls -R "$dest" | head -5)"
-    else
-      ok start-dialog-script
-    fi
-  else
-    bad start-dialog-script "no start dialog"
-    stop script
-  fi
-else
-  bad start-dialog-script "jaxpack failed: $(tail -3 "$work/script.pack.log")"
-fi
-
-# 2. No script: the built-in caption and instructions; Install closes it.
-if make_installer plain - -m3 -- app; then
-  start plain
-  if w=$(window "Korvane self-extracting archive"); then
-    shot start-dialog-instructions
-    click "$w" "${install_button[@]}"
-    finish plain
-    if [ "$code" != 0 ]; then
-      bad install-closes "exit code '$code'"
-      stop plain
-    elif xdotool search --onlyvisible --name "^Korvane self-extracting archive\$" >/dev/null 2>&1; then
-      bad install-closes "the dialog is still open"
-    elif [ ! -f "$dest/app/docs/guide.txt" ]; then
-      bad install-closes "files missing"
-    else
-      ok install-closes
-    fi
-  else
-    bad install-closes "no start dialog"
-    stop plain
-  fi
-else
-  bad install-closes "jaxpack failed: $(tail -3 "$work/plain.pack.log")"
-fi
-
-# 3. A damaged file: a red line, the summary box, the button reads Close
-# and ends the dialog, exit code 3.
-if make_installer damaged - -m0 -Tbaddatacrc -- app/readme.txt; then
-  start damaged
-  if w=$(window "Korvane self-extracting archive"); then
-    click "$w" "${install_button[@]}"
-    if box=$(window Error 20); then
-      shot damaged-summary
-      press "$box" Return
-      if ! gone Error; then
-        bad damaged "the summary box stays"
-        stop damaged
-      elif [ -s "$work/damaged.code" ]; then
-        bad damaged "the dialog ended with the summary (exit $(cat "$work/damaged.code"))"
-      else
-        shot damaged-close
-        click "$w" "${install_button[@]}"
-        finish damaged
-        if [ "$code" != 3 ]; then
-          bad damaged "exit code '$code', expected 3"
-          stop damaged
-        elif [ -n "$(ls -A "$dest")" ]; then
-          bad damaged "left behind: $(ls -A "$dest")"
-        else
-          ok damaged
-        fi
-      fi
-    else
-      bad damaged "no summary box"
-      stop damaged
-    fi
-  else
-    bad damaged "no start dialog"
-    stop damaged
-  fi
-else
-  bad damaged "jaxpack failed: $(tail -3 "$work/damaged.pack.log")"
-fi
-
-# 4. Cancel during a long extraction: exit code 255, no partial file.
+printf 'License=Terms of use\n{\nYou may use Tiny App.\n}\n' >"$work/license.txt"
+printf 'Silent=1\n' >"$work/silent.txt"
+printf 'Path=Q:\\nowhere\n' >"$work/nowhere.txt"
 mkdir -p "$work/src/big"
 seq 1 "${JAX_E2E_BIG_LINES:-12000000}" >"$work/src/big/numbers.txt"
-if make_installer cancel - -m1 -- big; then
-  start cancel
-  if w=$(window "Korvane self-extracting archive"); then
-    click "$w" "${install_button[@]}"
-    sleep "${JAX_E2E_CANCEL_AFTER:-1}"
-    shot cancel-extracting
-    click "$w" "${cancel_button[@]}"
-    finish cancel
-    if [ "$code" != 255 ]; then
-      bad cancel "exit code '$code', expected 255"
-      stop cancel
-    elif [ -n "$(find "$dest" -type f)" ]; then
-      bad cancel "files left: $(find "$dest" -type f | head -3)"
-    else
-      ok cancel
-    fi
-  else
-    bad cancel "no start dialog"
-    stop cancel
-  fi
-else
-  bad cancel "jaxpack failed: $(tail -3 "$work/cancel.pack.log")"
-fi
+make_installer script "$work/script.txt" -m3 -- app
+make_installer plain - -m3 -- app
+make_installer damaged - -m0 -Tbaddatacrc -- app/readme.txt
+make_installer cancel - -m1 -- big
+make_installer stopped - -m1 -Tbaddatacrc -- app/readme.txt big
+make_installer license "$work/license.txt" -m3 -- app
+make_installer silent "$work/silent.txt" -m3 -- app
+make_installer nowhere "$work/nowhere.txt" -m3 -- app
+cp "$work/plain.exe" "$work/browse.exe"
+cp "$work/damaged.exe" "$work/switch.exe"
 
-# 4b. Cancel during the extraction after an error was shown: the extraction
-# stops, the dialog stays with Close (which can be pressed) until it is
-# pressed; the run ends as cancelled (255), and the cut file is gone.
-if make_installer stopped - -m1 -Tbaddatacrc -- app/readme.txt big; then
-  start stopped
-  if w=$(window "Korvane self-extracting archive"); then
-    click "$w" "${install_button[@]}"
-    sleep "${JAX_E2E_CANCEL_AFTER:-1}"
-    click "$w" "${cancel_button[@]}"
-    sleep 2
-    shot cancel-after-errors
-    if [ -s "$work/stopped.code" ]; then
-      bad cancel-after-errors "the dialog ended with Cancel (exit $(cat "$work/stopped.code"))"
-    else
-      click "$w" "${install_button[@]}"
-      finish stopped
-      if [ "$code" != 255 ]; then
-        bad cancel-after-errors "exit code '$code', expected 255"
-        stop stopped
-      elif [ -n "$(find "$dest" -type f)" ]; then
-        bad cancel-after-errors "files left: $(find "$dest" -type f | head -3)"
-      else
-        ok cancel-after-errors
-      fi
-    fi
-  else
-    bad cancel-after-errors "no start dialog"
-    stop stopped
-  fi
-else
-  bad cancel-after-errors "jaxpack failed: $(tail -3 "$work/stopped.pack.log")"
-fi
-
-# 5. The license declined: nothing extracted, exit code 255.
-printf 'License=Terms of use\n{\nYou may use Tiny App.\n}\n' >"$work/license.txt"
-if make_installer license "$work/license.txt" -m3 -- app; then
-  start license
-  if w=$(window "Terms of use"); then
-    shot license-dialog
-    click "$w" "${cancel_button[@]}"
-    finish license
-    if [ "$code" != 255 ]; then
-      bad license-declined "exit code '$code', expected 255"
-      stop license
-    elif [ -n "$(ls -A "$dest")" ]; then
-      bad license-declined "extracted: $(ls -A "$dest")"
-    else
-      ok license-declined
-    fi
-  else
-    bad license-declined "no license dialog"
-    stop license
-  fi
-else
-  bad license-declined "jaxpack failed: $(tail -3 "$work/license.pack.log")"
-fi
-
-# 6. Browse opens the folder dialog over the start dialog; cancelled, the
-# destination stays, and Cancel ends the run with 255.
-if [ -f "$work/plain.exe" ]; then
-  cp "$work/plain.exe" "$work/browse.exe"
-  start browse
-  if w=$(window "Korvane self-extracting archive"); then
-    click "$w" "${browse_button[@]}"
-    sleep 2
-    others=$(xdotool search --onlyvisible --name . 2>/dev/null | grep -vx "$w" | head -1)
-    if [ -n "$others" ]; then
-      shot browse-dialog
-      press "$others" Escape
-      sleep 1
-      click "$w" "${cancel_button[@]}"
-      finish browse
-      if [ "$code" != 255 ]; then
-        bad browse "exit code '$code', expected 255"
-        stop browse
-      else
-        ok browse
-      fi
-    else
-      shot browse-dialog
-      bad browse "no folder dialog"
-      stop browse
-    fi
-  else
-    bad browse "no start dialog"
-    stop browse
-  fi
-fi
-
-# 7. Silent=1 in the script: the installation runs before the dialog is
-# ever shown, and without errors it never is.
-printf 'Silent=1\n' >"$work/silent.txt"
-if make_installer silent "$work/silent.txt" -m3 -- app; then
-  start silent
-  finish_unseen silent
-  if [ "$code" != 0 ]; then
-    bad silent-script "exit code '$code'"
-    stop silent
-  elif [ -n "$seen" ]; then
-    bad silent-script "a window showed: $seen"
-  elif [ ! -f "$dest/app/readme.txt" ]; then
-    bad silent-script "files missing"
-  else
-    ok silent-script
-  fi
-else
-  bad silent-script "jaxpack failed: $(tail -3 "$work/silent.pack.log")"
-fi
-
-# 8. The silent switch on the command line: no window at all, not even the
-# summary of errors; the exit code tells.
-if [ -f "$work/damaged.exe" ]; then
-  cp "$work/damaged.exe" "$work/switch.exe"
-  start switch -s
-  finish_unseen switch
-  if [ "$code" != 3 ]; then
-    bad silent-switch "exit code '$code', expected 3"
-    stop switch
-  elif [ -n "$seen" ]; then
-    bad silent-switch "a window showed: $seen"
-  else
-    ok silent-switch
-  fi
-fi
-
-# 9. A destination that cannot be entered: a box names it, exit code 1.
-printf 'Path=Q:\\nowhere\n' >"$work/nowhere.txt"
-if make_installer nowhere "$work/nowhere.txt" -m3 -- app; then
-  start nowhere
-  if w=$(window "Korvane self-extracting archive"); then
-    click "$w" "${install_button[@]}"
-    if box=$(window Error 20); then
-      shot folder-not-accessible
-      press "$box" Return
-      finish nowhere
-      if [ "$code" != 1 ]; then
-        bad folder-not-accessible "exit code '$code', expected 1"
-        stop nowhere
-      else
-        ok folder-not-accessible
-      fi
-    else
-      bad folder-not-accessible "no error box"
-      stop nowhere
-    fi
-  else
-    bad folder-not-accessible "no start dialog"
-    stop nowhere
-  fi
-else
-  bad folder-not-accessible "jaxpack failed: $(tail -3 "$work/nowhere.pack.log")"
-fi
-
-# 10. A translated installer with a larger start dialog (120 % wide, 110 %
-# high): the caption and the texts in the catalogue's language.
+# A catalogue that translates the start dialog and makes it 120 % wide and
+# 110 % high.
 "$jaxpack" catalogue template 2>/dev/null | awk '
   BEGIN {
     t["Korvane self-extracting archive"] = "Tiny-Installation"
@@ -405,27 +294,26 @@ fi
   /^[0-9a-f]+="/ && size { sub(/=".*"/, "=\"120*110\""); size = 0 }
   /^[0-9a-f]+="/ && (english in t) { sub(/=".*"/, "=\"" t[english] "\"") }
   { english = ""; print }' >"$work/german.txt"
-if grep -q '="&Zielordner"' "$work/german.txt" && make_installer translated - -m3 -- app &&
-   "$jaxpack" sfx -m "$module" -c "$work/german.txt" "$work/translated.jax" "$work/translated.exe" \
-     >>"$work/translated.pack.log" 2>&1; then
-  start translated
-  if w=$(window "Tiny-Installation"); then
-    shot translated-scaled
-    # Cancel, moved by the scale.
-    click "$w" $((cancel_button[0] * 120 / 100)) $((cancel_button[1] * 110 / 100))
-    finish translated
-    if [ "$code" != 255 ]; then
-      bad translated "exit code '$code' after Abbrechen, expected 255"
-      stop translated
-    else
-      ok translated
-    fi
-  else
-    bad translated "no translated start dialog"
-    stop translated
-  fi
-else
-  bad translated "catalogue or jaxpack failed: $(tail -3 "$work/translated.pack.log" 2>/dev/null)"
+if grep -q '="&Zielordner"' "$work/german.txt" && [ -f "$work/plain.jax" ]; then
+  "$jaxpack" sfx -m "$module" -c "$work/german.txt" "$work/plain.jax" "$work/translated.exe" \
+    >"$work/translated.pack.log" 2>&1
 fi
+
+dialog_case start-dialog-script script "Tiny App Setup" install_steps
+# No script: the built-in caption and the instructions.
+dialog_case install-closes plain "Korvane self-extracting archive" install_steps
+dialog_case damaged damaged "Korvane self-extracting archive" damaged_steps
+dialog_case cancel cancel "Korvane self-extracting archive" cancel_steps
+dialog_case cancel-after-errors stopped "Korvane self-extracting archive" cancel_steps
+dialog_case license-declined license "Terms of use" decline_steps
+dialog_case browse browse "Korvane self-extracting archive" browse_steps
+dialog_case folder-not-accessible nowhere "Korvane self-extracting archive" nowhere_steps
+dialog_case translated translated "Tiny-Installation" translated_steps
+# Silent=1 in the script: the installation runs before the dialog is ever
+# shown, and without errors it never is.
+unseen_case silent-script silent 0 same_app
+# The silent switch on the command line: no window at all, not even the
+# summary of errors; the exit code tells.
+unseen_case silent-switch switch 3 nothing_left -s
 
 echo "E2E $passed $failed"
