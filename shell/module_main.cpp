@@ -9,6 +9,12 @@
 #include "shell/installation_flow.h"
 #include "shell/message_catalogue.h"
 #include "shell/process_state.h"
+#ifdef _WIN32
+#include "platform/dialog_hooks.h"
+#include "platform/ui_libraries.h"
+#include "shell/dialog_translation.h"
+#include "shell/window_face.h"
+#endif
 
 void module_main() {
   ProcessState& state = process_state();
@@ -24,10 +30,26 @@ void module_main() {
                      &state.silent_mode, &state.silent_from_command_line);
   platform::module_file_name(state.module_file_name, sizeof(state.module_file_name));
   platform::set_environment("sfxname", state.module_file_name);
+
+#ifdef _WIN32
+  platform::load_ui_libraries();
+  platform::dialog_hooks().message_hook = dialog_message_hook;
+  platform::dialog_hooks().message_text = message_text;
+#endif
   load_catalogue(message_catalogue(), state.module_file_name);
 
-  static HeadlessFace face;
-  install_installer_face(&face);
-  face.run();
+  static HeadlessFace headless_face;
+  InstallerFace* face = &headless_face;
+#ifdef _WIN32
+  // A silent switch on the command line means that nobody watches: no
+  // window at all, the exit code tells how it went.
+  static WindowFace window_face;
+  if (!state.silent_from_command_line) face = &window_face;
+#endif
+  install_installer_face(face);
+  face->run();
+#ifdef _WIN32
+  platform::free_ui_libraries();
+#endif
   end_installation_process();
 }
