@@ -28,14 +28,11 @@ class DialogHandler {
 intptr_t run_modal_dialog(const char* template_name, WindowHandle owner, DialogHandler& handler);
 void end_dialog(WindowHandle dialog, intptr_t result);
 
-// The control id of dialog; null when there is none.
-WindowHandle dialog_item(WindowHandle dialog, int id);
+// (dialog_item and show_window: platform/dialog_windows.h.)
 void set_item_text(WindowHandle dialog, int id, const char* text);
 // The item's text into out (size bytes, terminated).
 void item_text(WindowHandle dialog, int id, char* out, int size);
 void enable_item(WindowHandle dialog, int id, bool enable);
-// Shows the window (normal size and place) or hides it.
-void show_window(WindowHandle window, bool show);
 void focus_window(WindowHandle window);
 // Presses the button id: at once (sent), or once the dialog's loop runs
 // again (posted).

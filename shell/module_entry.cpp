@@ -5,7 +5,15 @@
 // needs none of it (nothing is constructed before the entry, and the command
 // line and the module name come from the system), and leaving it out keeps
 // the module small.
-extern "C" void __stdcall module_start() { module_main(); }
+// The system calls it with the stack aligned to 4 bytes; the code below
+// keeps values of 16 bytes on the stack and needs it aligned to 16.
+extern "C" __attribute__((force_align_arg_pointer)) void __stdcall module_start() { module_main(); }
+
+// Objects that live to the end of the process register their destructors
+// here. The process ends through ExitProcess and runs no exit-time code, so
+// nothing is kept (without the C runtime's start-up its own list does not
+// exist).
+extern "C" int atexit(void (*)(void)) { return 0; }
 #else
 int main() { module_main(); }
 #endif

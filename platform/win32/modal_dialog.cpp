@@ -46,8 +46,6 @@ intptr_t run_modal_dialog(const char* template_name, WindowHandle owner, DialogH
 
 void end_dialog(WindowHandle dialog, intptr_t result) { EndDialog(handle(dialog), result); }
 
-WindowHandle dialog_item(WindowHandle dialog, int id) { return GetDlgItem(handle(dialog), id); }
-
 void set_item_text(WindowHandle dialog, int id, const char* text) { SetDlgItemTextA(handle(dialog), id, text); }
 
 void item_text(WindowHandle dialog, int id, char* out, int size) {
@@ -59,8 +57,6 @@ void item_text(WindowHandle dialog, int id, char* out, int size) {
 void enable_item(WindowHandle dialog, int id, bool enable) {
   EnableWindow(GetDlgItem(handle(dialog), id), enable ? TRUE : FALSE);
 }
-
-void show_window(WindowHandle window, bool show) { ShowWindow(handle(window), show ? SW_SHOWNORMAL : SW_HIDE); }
 
 void focus_window(WindowHandle window) { SetFocus(handle(window)); }
 
