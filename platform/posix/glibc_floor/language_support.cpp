@@ -35,6 +35,7 @@ void __cxa_guard_abort(uint64_t*) {}
 
 // Builds that compile the module with exception support (those with tests)
 // give its code clean-up paths, which name these two. Nothing in the module
-// throws, so neither is ever reached.
-void __gxx_personality_v0() { abort(); }
-void _Unwind_Resume(_Unwind_Exception*) { abort(); }
+// throws, so neither is ever reached. Weak: should a program linked this way
+// bring in the unwinder after all, its own versions take over.
+__attribute__((weak)) void __gxx_personality_v0() { abort(); }
+__attribute__((weak)) void _Unwind_Resume(_Unwind_Exception*) { abort(); }
