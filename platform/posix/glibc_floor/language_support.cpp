@@ -25,17 +25,21 @@ void __gxx_personality_v0();
 void _Unwind_Resume(_Unwind_Exception* exception);
 }
 
-void __cxa_pure_virtual() { abort(); }
+// The ABI entries below are weak: should a program linked this way bring in
+// the runtime's own versions after all (scripts/test then finds what they
+// need of glibc), those take over instead of clashing.
+__attribute__((weak)) void __cxa_pure_virtual() { abort(); }
 
 // Function-local statics. The module runs one thread, so the guard needs no
 // lock: its first byte says whether the object is built.
-int __cxa_guard_acquire(uint64_t* guard) { return *reinterpret_cast<unsigned char*>(guard) == 0; }
-void __cxa_guard_release(uint64_t* guard) { *reinterpret_cast<unsigned char*>(guard) = 1; }
-void __cxa_guard_abort(uint64_t*) {}
+__attribute__((weak)) int __cxa_guard_acquire(uint64_t* guard) {
+  return *reinterpret_cast<unsigned char*>(guard) == 0;
+}
+__attribute__((weak)) void __cxa_guard_release(uint64_t* guard) { *reinterpret_cast<unsigned char*>(guard) = 1; }
+__attribute__((weak)) void __cxa_guard_abort(uint64_t*) {}
 
 // Builds that compile the module with exception support (those with tests)
 // give its code clean-up paths, which name these two. Nothing in the module
-// throws, so neither is ever reached. Weak: should a program linked this way
-// bring in the unwinder after all, its own versions take over.
+// throws, so neither is ever reached.
 __attribute__((weak)) void __gxx_personality_v0() { abort(); }
 __attribute__((weak)) void _Unwind_Resume(_Unwind_Exception*) { abort(); }
