@@ -29,6 +29,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
@@ -694,8 +695,9 @@ bool move_file(const char* from, const char16_t* wide_from, const char* to, cons
   char from_path[kPosixPathSize];
   char to_path[kPosixPathSize];
   if (!posix_name(from, wide_from, from_path) || !posix_name(to, wide_to, to_path)) return false;
-  // rename() would replace an existing target.
-  return renameat2(AT_FDCWD, from_path, AT_FDCWD, to_path, RENAME_NOREPLACE) == 0;
+  // rename() would replace an existing target. The system call itself, since
+  // glibc has the wrapper only from 2.28 on and the module loads on 2.17.
+  return syscall(SYS_renameat2, AT_FDCWD, from_path, AT_FDCWD, to_path, RENAME_NOREPLACE) == 0;
 }
 
 }  // namespace platform
