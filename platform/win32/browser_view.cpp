@@ -1,4 +1,5 @@
 #include "platform/browser_view.h"
+#include "platform/win32/com_ids.h"
 
 #include <windows.h>
 #include <exdisp.h>
@@ -23,8 +24,6 @@ constexpr char kViewClassName[] = "JaxHtmlClassName";
 constexpr UINT kViewClassStyle = CS_DBLCLKS | CS_OWNDC | CS_SAVEBITS;
 constexpr DWORD kDocumentWaitMs = 10000;
 constexpr DWORD kMessageWaitMs = 10;
-// The HTML document class of the system's HTML engine.
-constexpr CLSID kHtmlDocumentClass = {0x25336920, 0x03F9, 0x11CF, {0x8F, 0xD0, 0x00, 0xAA, 0x00, 0x68, 0x6F, 0x13}};
 
 template <typename Interface>
 Interface* query(IUnknown* object, REFIID iid) {
@@ -34,7 +33,7 @@ Interface* query(IUnknown* object, REFIID iid) {
 }
 
 void set_object_rects(ContainerSite* site) {
-  if (auto* in_place = query<IOleInPlaceObject>(site->object, IID_IOleInPlaceObject)) {
+  if (auto* in_place = query<IOleInPlaceObject>(site->object, com_ids::kOleInPlaceObject)) {
     in_place->SetObjectRects(&site->position, &site->position);
     in_place->Release();
   }
@@ -45,12 +44,12 @@ void destroy_browser(BrowserView* view) {
   view->web_browser = nullptr;
   ContainerSite* site = view->site;
   if (!site) return;
-  if (auto* object = query<IOleObject>(site->object, IID_IOleObject)) {
+  if (auto* object = query<IOleObject>(site->object, com_ids::kOleObject)) {
     object->Close(OLECLOSE_NOSAVE);
     object->SetClientSite(nullptr);
     object->Release();
   }
-  if (auto* in_place = query<IOleInPlaceObject>(site->object, IID_IOleInPlaceObject)) {
+  if (auto* in_place = query<IOleInPlaceObject>(site->object, com_ids::kOleInPlaceObject)) {
     in_place->UIDeactivate();
     in_place->InPlaceDeactivate();
     in_place->Release();
@@ -100,7 +99,7 @@ void register_view_class(HINSTANCE instance) {
 // document, and the view would wait for one in vain.
 bool html_engine_present() {
   IClassFactory* factory = nullptr;
-  if (FAILED(CoGetClassObject(kHtmlDocumentClass, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+  if (FAILED(CoGetClassObject(com_ids::kHtmlDocumentClass, CLSCTX_INPROC_SERVER, nullptr, com_ids::kClassFactory,
                               reinterpret_cast<void**>(&factory))))
     return false;
   factory->Release();
@@ -115,13 +114,13 @@ bool embed_browser(BrowserView* view) {
   view->site = site;
   CLSID class_id;
   if (FAILED(CLSIDFromProgID(L"Shell.Explorer", &class_id)) ||
-      FAILED(CoCreateInstance(class_id, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
+      FAILED(CoCreateInstance(class_id, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, com_ids::kUnknown,
                               reinterpret_cast<void**>(&site->object))))
     return false;
-  auto* object = query<IOleObject>(site->object, IID_IOleObject);
+  auto* object = query<IOleObject>(site->object, com_ids::kOleObject);
   if (!object) return false;
   object->SetClientSite(site);
-  if (auto* persist = query<IPersistStreamInit>(site->object, IID_IPersistStreamInit)) {
+  if (auto* persist = query<IPersistStreamInit>(site->object, com_ids::kPersistStreamInit)) {
     persist->InitNew();
     persist->Release();
   }
@@ -129,7 +128,7 @@ bool embed_browser(BrowserView* view) {
   for (const LONG verb : {OLEIVERB_INPLACEACTIVATE, OLEIVERB_SHOW, OLEIVERB_UIACTIVATE})
     object->DoVerb(verb, nullptr, site, 0, view->window, &site->position);
   object->Release();
-  view->web_browser = query<IWebBrowser2>(site->object, IID_IWebBrowser2);
+  view->web_browser = query<IWebBrowser2>(site->object, com_ids::kWebBrowser2);
   if (!view->web_browser) return false;
   view->web_browser->put_Offline(VARIANT_TRUE);
   return true;
@@ -181,7 +180,7 @@ bool load_document(IWebBrowser2* web_browser, const char* document) {
   if (!stream) return false;
   bool loaded = false;
   if (IDispatch* html = wait_for_document(web_browser)) {
-    if (auto* persist = query<IPersistStreamInit>(html, IID_IPersistStreamInit)) {
+    if (auto* persist = query<IPersistStreamInit>(html, com_ids::kPersistStreamInit)) {
       loaded = SUCCEEDED(persist->InitNew()) && SUCCEEDED(persist->Load(stream));
       persist->Release();
     }

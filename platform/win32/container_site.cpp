@@ -1,4 +1,5 @@
 #include "platform/win32/container_site.h"
+#include "platform/win32/com_ids.h"
 
 #include <new>
 
@@ -15,13 +16,13 @@ ContainerSite::~ContainerSite() {
 
 STDMETHODIMP ContainerSite::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOleClientSite)) {
+  if (IsEqualIID(iid, com_ids::kUnknown) || IsEqualIID(iid, com_ids::kOleClientSite)) {
     *out = static_cast<IOleClientSite*>(this);
-  } else if (IsEqualIID(iid, IID_IOleInPlaceSite)) {
+  } else if (IsEqualIID(iid, com_ids::kOleInPlaceSite)) {
     *out = static_cast<IOleInPlaceSite*>(this);
-  } else if (IsEqualIID(iid, IID_IOleInPlaceFrame)) {
+  } else if (IsEqualIID(iid, com_ids::kOleInPlaceFrame)) {
     *out = static_cast<IOleInPlaceFrame*>(this);
-  } else if (IsEqualIID(iid, IID_IDispatch)) {
+  } else if (IsEqualIID(iid, com_ids::kDispatch)) {
     *out = static_cast<IDispatch*>(this);
   } else {
     *out = nullptr;

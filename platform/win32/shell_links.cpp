@@ -1,4 +1,5 @@
 #include "platform/shell_links.h"
+#include "platform/win32/com_ids.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -21,11 +22,6 @@ int csidl_of(SpecialFolder folder) {
   }
   return CSIDL_DESKTOPDIRECTORY;
 }
-
-// The system's shell link class and the interfaces it is used through.
-const CLSID kShellLinkClass = {0x00021401, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-const IID kShellLinkA = {0x000214EE, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-const IID kPersistFile = {0x0000010B, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 }  // namespace
 
 bool special_folder_path(SpecialFolder folder, char* out, size_t size) {
@@ -50,7 +46,7 @@ bool create_shell_link(const char* target, const char* link_path, const char* de
   OleInitialize(nullptr);
   bool saved = false;
   IShellLinkA* link = nullptr;
-  if (CoCreateInstance(kShellLinkClass, nullptr, CLSCTX_INPROC_SERVER, kShellLinkA,
+  if (CoCreateInstance(com_ids::kShellLinkClass, nullptr, CLSCTX_INPROC_SERVER, com_ids::kShellLinkA,
                        reinterpret_cast<void**>(&link)) == S_OK &&
       link) {
     link->SetPath(target);
@@ -59,7 +55,7 @@ bool create_shell_link(const char* target, const char* link_path, const char* de
     if (arguments) link->SetArguments(arguments);
     if (working_folder && *working_folder) link->SetWorkingDirectory(working_folder);
     IPersistFile* file = nullptr;
-    if (link->QueryInterface(kPersistFile, reinterpret_cast<void**>(&file)) == S_OK && file) {
+    if (link->QueryInterface(com_ids::kPersistFile, reinterpret_cast<void**>(&file)) == S_OK && file) {
       WCHAR wide[MAX_PATH] = {};
       if (MultiByteToWideChar(CP_ACP, 0, link_path, -1, wide, MAX_PATH) > 0)
         saved = file->Save(wide, TRUE) == S_OK;
