@@ -8,6 +8,9 @@
 #include "shell/headless_face.h"
 #include "shell/installation_flow.h"
 #include "shell/message_catalogue.h"
+#ifndef _WIN32
+#include "shell/module_options.h"
+#endif
 #include "shell/process_state.h"
 
 void module_main() {
@@ -25,6 +28,10 @@ void module_main() {
   platform::module_file_name(state.module_file_name, sizeof(state.module_file_name));
   platform::set_environment("sfxname", state.module_file_name);
   load_catalogue(message_catalogue(), state.module_file_name);
+#ifndef _WIN32
+  // The Linux module's options, then the terminal or the headless run.
+  run_with_module_options();
+#endif
 
   static HeadlessFace face;
   install_installer_face(&face);
