@@ -300,6 +300,50 @@ TEST_F(Terminal, CtrlCDuringExtractionLeavesNoPartialFile) {
   EXPECT_TRUE(fs::is_empty(dir_ / "out")) << screen_;
 }
 
+// A volume that is not beside the first is asked for by name: a typed path
+// finds it, c gives up on the file.
+TEST_F(Terminal, NextVolumeIsAskedForByName) {
+  const uint64_t volume_size = fs::file_size(JAXSFX_PATH) + 50000;
+  std::string big(static_cast<size_t>(volume_size), 0);
+  uint32_t x = 7;
+  for (char& c : big) {
+    x = x * 1103515245 + 12345;
+    c = static_cast<char>(x >> 24);
+  }
+  write("big.bin", big);
+  const std::string command = "cd " + quote((dir_ / "src").string()) + " && " JAXPACK_PATH " a -m0 -v" +
+                              std::to_string(volume_size) + " -sfx'" JAXSFX_PATH "' ../setup big.bin >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  fs::create_directories(dir_ / "elsewhere");
+  fs::rename(dir_ / "setup.part2.jax", dir_ / "elsewhere" / "moved.jax");
+  fs::create_symlink("setup.part1.sfx", dir_ / "setup");  // the module finds its file by its real name
+  struct Case {
+    std::string answer;
+    bool installed;
+  };
+  const Case cases[] = {{(dir_ / "elsewhere" / "moved.jax").string(), true}, {"c", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    fs::remove_all(dir_ / "out");
+    fs::create_directories(dir_ / "out");
+    screen_.clear();
+    consumed_ = 0;
+    start({"--target", "."});
+    ASSERT_TRUE(expect("Volume ")) << screen_;
+    ASSERT_TRUE(expect("setup.part2.jax is missing.")) << screen_;
+    ASSERT_TRUE(expect("cancel): ")) << screen_;
+    type(c.answer + "\n");
+    const int code = finish();
+    if (c.installed) {
+      EXPECT_EQ(code, 0) << screen_;
+      EXPECT_TRUE(read_file(dir_ / "out" / "big.bin") == big);
+    } else {
+      EXPECT_NE(code, 0) << screen_;
+      EXPECT_FALSE(fs::exists(dir_ / "out" / "big.bin"));
+    }
+  }
+}
+
 // With -s on a terminal nothing is asked: the script's defaults apply.
 TEST_F(Terminal, SilentSwitchAsksNothing) {
   write("a.txt", "alpha");
