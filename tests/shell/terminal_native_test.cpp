@@ -155,6 +155,8 @@ std::string script(const fs::path& dir) {
 TEST_F(Terminal, InteractiveInstallShowsTextsAsksAndSumsUp) {
   write("app/a.txt", "alpha");
   write("app/b.bin", std::string(300000, 'b'));
+  const std::string long_name = "app/" + std::string(150, 'n') + ".txt";
+  write(long_name, "long");
   pack(script(dir_), "-m3", "app");
   start();
   ASSERT_TRUE(expect("Demo App")) << screen_;
@@ -166,7 +168,7 @@ TEST_F(Terminal, InteractiveInstallShowsTextsAsksAndSumsUp) {
   ASSERT_TRUE(expect("Destination folder [")) << screen_;
   ASSERT_TRUE(expect("inst]: ")) << screen_;
   type("chosen\n");
-  ASSERT_TRUE(expect("Installed 2 files into " + (dir_ / "out" / "chosen").string())) << screen_;
+  ASSERT_TRUE(expect("Installed 3 files into " + (dir_ / "out" / "chosen").string())) << screen_;
   EXPECT_EQ(finish(), 0) << screen_;
   EXPECT_EQ(out("chosen/app/a.txt"), "alpha");
   EXPECT_EQ(out("chosen/app/b.bin").size(), 300000u);
@@ -174,6 +176,12 @@ TEST_F(Terminal, InteractiveInstallShowsTextsAsksAndSumsUp) {
   // One line redrawn with carriage returns, never a line per file.
   EXPECT_NE(screen_.find("\r\x1b[K100%"), std::string::npos) << screen_;
   EXPECT_EQ(screen_.find("Extracting app/a.txt\r\n"), std::string::npos) << screen_;
+  EXPECT_EQ(out("chosen/" + long_name), "long");
+  // Each drawing of the line fits in the 80 columns, the long name cut.
+  for (size_t at = screen_.find("\x1b[K"); at != std::string::npos; at = screen_.find("\x1b[K", at + 1)) {
+    const size_t end = screen_.find_first_of("\r\n", at);
+    EXPECT_LT(end - at - 3, 80u) << screen_.substr(at, end - at);
+  }
   // The instructions give way to the script's text.
   EXPECT_EQ(screen_.find("Press Install"), std::string::npos) << screen_;
   const fs::path shots = fs::path(JAX_SCREENSHOT_DIR);
@@ -294,8 +302,11 @@ TEST_F(Terminal, CtrlCDuringExtractionLeavesNoPartialFile) {
   big.clear();
   pack("", "-m0", "big.bin");
   start({"--target", "."});
+  // Stopped early in the file, so that the Ctrl-C surely finds it at work.
   ASSERT_TRUE(expect("big.bin")) << screen_;
+  kill(pid_, SIGSTOP);
   type("\x03");
+  kill(pid_, SIGCONT);
   EXPECT_EQ(finish(), 255) << screen_;
   EXPECT_TRUE(fs::is_empty(dir_ / "out")) << screen_;
 }
@@ -342,6 +353,35 @@ TEST_F(Terminal, NextVolumeIsAskedForByName) {
       EXPECT_FALSE(fs::exists(dir_ / "out" / "big.bin"));
     }
   }
+}
+
+// TempMode's question: yes installs into the temporary folder and runs the
+// setup program there, no cancels before anything is written.
+TEST_F(Terminal, TempModeQuestion) {
+  write("a.txt", "alpha");
+  write("setup.sh", "#!/bin/sh\ncat a.txt > ../../ran.txt\n");
+  pack("TempMode=Install the demo now?@Demo\nSetup=setup.sh\n", "", "a.txt setup.sh");
+  fs::create_directories(dir_ / "temp");
+  setenv("TMPDIR", (dir_ / "temp").c_str(), 1);
+  struct Case {
+    const char* answer;
+    int exit_code;
+    bool ran;
+  };
+  for (const Case& c : {Case{"y", 0, true}, Case{"n", 255, false}}) {
+    SCOPED_TRACE(c.answer);
+    fs::remove(dir_ / "ran.txt");
+    screen_.clear();
+    consumed_ = 0;
+    start();
+    ASSERT_TRUE(expect("Install the demo now? [y/N] ")) << screen_;
+    type(std::string(c.answer) + "\n");
+    EXPECT_EQ(finish(), c.exit_code) << screen_;
+    EXPECT_EQ(fs::exists(dir_ / "ran.txt"), c.ran);
+    EXPECT_TRUE(fs::is_empty(dir_ / "temp"));
+    EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+  }
+  unsetenv("TMPDIR");
 }
 
 // With -s on a terminal nothing is asked: the script's defaults apply.
