@@ -47,6 +47,7 @@ enum MessageId : int {
   kMsgVolumePrompt = 166,
   kMsgRetryPrompt = 167,
   kMsgYesNoPrompt = 168,
+  kMsgLicenseNotAccepted = 169,
   kMsgSeekError = 516,
   kMsgNothingExtracted = 835,
   kMsgCommentCrcFailed = 1135,   // no built-in text

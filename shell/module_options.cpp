@@ -14,6 +14,7 @@
 #include "runtime/exit_status.h"
 #include "runtime/heap_memory.h"
 #include "runtime/local_time.h"
+#include "runtime/message_ids.h"
 #include "runtime/name_parts.h"
 #include "shell/headless_face.h"
 #include "shell/install_archive.h"
@@ -189,7 +190,11 @@ class OptionsHeadlessFace : public HeadlessFace {
  public:
   OptionsHeadlessFace(const char* target, bool accept) : target_(target), accept_(accept) {}
   bool show_license(const char* caption, const char* text) override {
-    return accept_ || HeadlessFace::show_license(caption, text);
+    if (accept_) return true;
+    if (HeadlessFace::show_license(caption, text)) return true;
+    // Said why, or the run would end as cancelled without a word.
+    show_error_line(kMsgLicenseNotAccepted, "");
+    return false;
   }
   void run() override {
     begin_installation(*this);

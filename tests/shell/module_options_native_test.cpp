@@ -112,7 +112,7 @@ TEST_F(ModuleOptionRuns, EachOption) {
       {"--target", 2, "", "Usage:", ""},
       {"--accept --target \"new dir/sub\"", 0, "", "", "new dir/sub/a.txt"},
       {"--accept -- --bogus", 0, "", "", "a.txt"},
-      {"", 255, "", "", ""},  // the license is not accepted for anyone
+      {"", 255, "", "--accept accepts it", ""},  // nobody accepts the license
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
