@@ -274,6 +274,30 @@ TEST_F(Terminal, PasswordIsAskedOnceWithoutEcho) {
   EXPECT_EQ(screen_.find("Zq7wordx"), std::string::npos) << screen_;
 }
 
+// --check on a terminal asks for the password as an installation would,
+// tests every file and writes nothing; a wrong password fails the check.
+TEST_F(Terminal, CheckAsksThePasswordAndWritesNothing) {
+  write("a.txt", "secret a");
+  write("b.txt", "secret b");
+  pack("", "-pZq7wordx", "a.txt b.txt");
+  struct Case {
+    const char* password;
+    int exit_code;
+  };
+  for (const Case& c : {Case{"Zq7wordx", 0}, Case{"wrong", 3}}) {
+    SCOPED_TRACE(c.password);
+    screen_.clear();
+    consumed_ = 0;
+    start({"--check"});
+    ASSERT_TRUE(expect("Password for ")) << screen_;
+    ASSERT_TRUE(expect(": ")) << screen_;
+    type(std::string(c.password) + "\n");
+    EXPECT_EQ(finish(), c.exit_code) << screen_;
+    EXPECT_TRUE(fs::is_empty(dir_ / "out")) << screen_;
+    EXPECT_EQ(count_of(screen_, "Password for "), 1u) << screen_;
+  }
+}
+
 // Ctrl-C at the password prompt cancels, and the terminal echoes again.
 TEST_F(Terminal, CtrlCAtThePasswordPromptCancelsAndRestoresEcho) {
   write("a.txt", "secret a");
