@@ -89,8 +89,9 @@ void TerminalFace::append_line(const char* text, bool error) {
     draw_progress();
     return;
   }
+  const bool redraw = progress_shown_;
   write_lines(text, error);
-  if (progress_shown_) draw_progress();
+  if (redraw) draw_progress();
 }
 
 void TerminalFace::write_text(const char* text, bool error) {
