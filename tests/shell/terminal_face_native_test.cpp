@@ -14,6 +14,7 @@
 #include <string>
 
 #include "shell/process_state.h"
+#include "tests/shell/catalogue_fixture.h"
 
 namespace {
 
@@ -162,6 +163,26 @@ TEST_F(FaceOnTerminal, PasswordAskedOnceWithoutEcho) {
   EXPECT_NE(mode.c_lflag & ECHO, 0u);
   (void)typed_ahead;
   std::memset(state.dialog_password, 0, sizeof(state.dialog_password));
+}
+
+// The catalogue translates the terminal's own texts as it does the others.
+TEST_F(FaceOnTerminal, PromptsAndClosingLineComeFromTheCatalogue) {
+  using namespace catalogue_fixture;
+  TearDown();  // the catalogue is loaded with the usual output
+  LoadedCatalogue catalogue(module_bytes(record('s', "", "Do you accept the license? [y/N] ", "Lizenz annehmen? [j/N] ") +
+                                         record('s', "", "%s [y/N] ", "%s [j/N] ")));
+  ASSERT_TRUE(catalogue.loaded);
+  SetUp();
+  TerminalFace face(nullptr, false);
+  type("y\nno\n");
+  const bool accepted = face.show_license("", "Terms");
+  const bool yes = face.ask_yes_no("Weiter?", "");
+  const std::string shown = screen();
+  restore();
+  EXPECT_TRUE(accepted);
+  EXPECT_FALSE(yes);
+  EXPECT_NE(shown.find("Terms\r\nLizenz annehmen? [j/N] "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Weiter? [j/N] "), std::string::npos) << shown;
 }
 
 }  // namespace
