@@ -100,7 +100,8 @@ struct ArchiveFacts {
 
 // Calls visit for every file block of the archive, in order, and fills
 // facts; false when it is no archive.
-bool walk_files(const char* archive_name, void (*visit)(const FileBlock&, ArchiveFacts&), ArchiveFacts& facts) {
+bool walk_files(const char* archive_name, void (*visit)(const FileBlock&, ArchiveFacts&),
+                ArchiveFacts& facts) {
   char password[kArchivePasswordSize] = {};
   ArchiveReader reader(password);
   const bool ok = reader.open_or_report(archive_name) && reader.is_archive(true) && reader.is_open();
@@ -179,7 +180,8 @@ void show_info(const char* archive_name) {
   platform::format(line, "Files: %d", facts.files);
   write_out(line);
   platform::format(line, "Size: %llu bytes installed, %lld bytes in the installer",
-                   static_cast<unsigned long long>(facts.unpacked), static_cast<long long>(facts.installer_size));
+                   static_cast<unsigned long long>(facts.unpacked),
+                   static_cast<long long>(facts.installer_size));
   write_out(line);
   platform::format(line, "Encrypted: %s", facts.encrypted ? "yes" : "no");
   write_out(line);

@@ -61,7 +61,8 @@ std::string read_file(const fs::path& path) {
 class ModuleOptionRuns : public testing::Test {
  protected:
   void SetUp() override {
-    if (fs::file_size(JAXSFX_PATH) > 512 * 1024 - 64) GTEST_SKIP() << "module too large for the archive search";
+    if (fs::file_size(JAXSFX_PATH) > 512 * 1024 - 64)
+      GTEST_SKIP() << "module too large for the archive search";
     const char* tmp = std::getenv("JAX_TEST_TMP");
     dir_ = fs::path(tmp ? tmp : fs::temp_directory_path().string()) /
            ("options-" + std::to_string(::getpid()) + "-" +
@@ -72,8 +73,8 @@ class ModuleOptionRuns : public testing::Test {
     std::ofstream(dir_ / "src" / "setup.sh") << "#!/bin/sh\necho ran > ran.txt\n";
     std::ofstream(dir_ / "comment.txt") << "Title=Demo App\nLicense\n{\nTerms\n}\nSetup=setup.sh\n";
     const std::string command = "cd '" + (dir_ / "src").string() + "' && " JAXPACK_PATH
-                                " a -m0 -z../comment.txt ../archive.jax a.txt setup.sh >/dev/null 2>&1 && cat " JAXSFX_PATH
-                                " ../archive.jax > ../setup && chmod +x ../setup";
+                                " a -m0 -z../comment.txt ../archive.jax a.txt setup.sh >/dev/null 2>&1"
+                                " && cat " JAXSFX_PATH " ../archive.jax > ../setup && chmod +x ../setup";
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
   void TearDown() override {
@@ -150,7 +151,8 @@ TEST_F(ModuleOptionRuns, CheckFindsADamagedFileWithTheInstallationsExitCode) {
   std::ofstream(dir_ / "setup", std::ios::binary) << installer;
   const int checked = run("--check");
   EXPECT_EQ(checked, 3) << read_file(dir_ / "stderr");
-  EXPECT_NE(read_file(dir_ / "stderr").find("CRC failed in a.txt"), std::string::npos) << read_file(dir_ / "stderr");
+  const std::string errors = read_file(dir_ / "stderr");
+  EXPECT_NE(errors.find("CRC failed in a.txt"), std::string::npos) << errors;
   EXPECT_TRUE(output_empty());
   EXPECT_EQ(run("--accept"), checked);
 }

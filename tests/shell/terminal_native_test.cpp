@@ -36,7 +36,8 @@ class Terminal : public testing::Test {
   void SetUp() override {
     // The module searches the first 512 KiB of its file for the archive; a
     // sanitizer build of it is larger than that and cannot install.
-    if (fs::file_size(JAXSFX_PATH) > 512 * 1024 - 64) GTEST_SKIP() << "module too large for the archive search";
+    if (fs::file_size(JAXSFX_PATH) > 512 * 1024 - 64)
+      GTEST_SKIP() << "module too large for the archive search";
     const char* tmp = std::getenv("JAX_TEST_TMP");
     dir_ = fs::path(tmp ? tmp : fs::temp_directory_path().string()) /
            ("terminal-" + std::to_string(::getpid()) + "-" +
@@ -63,8 +64,8 @@ class Terminal : public testing::Test {
   void pack(const std::string& comment, const std::string& switches, const std::string& sources) {
     std::ofstream(dir_ / "comment.txt", std::ios::binary) << comment;
     const std::string z = comment.empty() ? "" : " -z../comment.txt";
-    const std::string command = "cd " + quote((dir_ / "src").string()) + " && " JAXPACK_PATH " a " + switches + z +
-                                " ../archive.jax " + sources + " >/dev/null 2>&1 && cat " JAXSFX_PATH
+    const std::string command = "cd " + quote((dir_ / "src").string()) + " && " JAXPACK_PATH " a " +
+                                switches + z + " ../archive.jax " + sources + " >/dev/null 2>&1 && cat " JAXSFX_PATH
                                 " ../archive.jax > ../setup && chmod +x ../setup";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
@@ -111,7 +112,9 @@ class Terminal : public testing::Test {
     screen_.append(buffer, static_cast<size_t>(n));
     return true;
   }
-  void type(const std::string& text) { ASSERT_EQ(::write(master_, text.data(), text.size()), ssize_t(text.size())); }
+  void type(const std::string& text) {
+    ASSERT_EQ(::write(master_, text.data(), text.size()), ssize_t(text.size()));
+  }
 
   // Reads the rest of the output and returns the exit code (-1: killed
   // after 20 seconds, or no exit).
@@ -347,7 +350,8 @@ TEST_F(Terminal, NextVolumeIsAskedForByName) {
   }
   write("big.bin", big);
   const std::string command = "cd " + quote((dir_ / "src").string()) + " && " JAXPACK_PATH " a -m0 -v" +
-                              std::to_string(volume_size) + " -sfx'" JAXSFX_PATH "' ../setup big.bin >/dev/null 2>&1";
+                              std::to_string(volume_size) + " -sfx'" JAXSFX_PATH
+                              "' ../setup big.bin >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   fs::create_directories(dir_ / "elsewhere");
   fs::rename(dir_ / "setup.part2.jax", dir_ / "elsewhere" / "moved.jax");
