@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "archive/archive_reader.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
@@ -62,6 +63,17 @@ void cut_to_columns(char* text, int columns) {
       return;
     }
   }
+}
+
+// Where the archive starts in the module file: the progress counts from
+// there, not over the module's own bytes. 0 when it cannot be told (the
+// installation then reports why).
+int64_t archive_start(const char* module_file_name) {
+  ArchiveReader reader;
+  if (!reader.open(module_file_name) || !reader.is_archive(true) || !reader.is_open()) return 0;
+  const int64_t start = reader.sfx_offset;
+  reader.close();
+  return start;
 }
 
 bool starts_with_letter(const char* answer, char letter) {
@@ -173,6 +185,7 @@ void TerminalFace::run() {
     ask(kMsgDestinationPrompt, destination_, answer, sizeof(answer), true);
     if (answer[0] != 0) set_destination(answer);
   }
+  archive_start_ = archive_start(state.module_file_name);
   press_install(*this);
   if (state.error_count != 0 || current_run_state() != 0) {
     end_progress();
@@ -202,9 +215,10 @@ bool TerminalFace::report_file_progress(const char* name, bool skipping) {
 }
 
 void TerminalFace::set_progress(int64_t total, int64_t done) {
-  total_ = total;
-  done_ = done;
-  const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 0;
+  const int64_t start = archive_start_ < total ? archive_start_ : 0;
+  total_ = total - start;
+  done_ = done > start ? done - start : 0;
+  const int percent = total_ > 0 ? static_cast<int>(done_ * 100 / total_) : 0;
   if (percent != percent_shown_) draw_progress();
 }
 

@@ -56,6 +56,7 @@ class TerminalFace : public InstallerFace {
   bool highlight_;
   bool destination_locked_ = false;
   bool progress_shown_ = false;
+  int64_t archive_start_ = 0;  // in the module file; the progress counts from here
   int64_t total_ = 0;
   int64_t done_ = 0;
   int percent_shown_ = -1;
