@@ -16,6 +16,7 @@
 #include "runtime/local_time.h"
 #include "runtime/message_ids.h"
 #include "runtime/name_parts.h"
+#include "shell/command_line.h"
 #include "shell/headless_face.h"
 #include "shell/install_archive.h"
 #include "shell/installation_flow.h"
@@ -187,6 +188,18 @@ void show_info(const char* archive_name) {
   write_out(line);
 }
 
+// The silent switch counts only outside the options and their values: a
+// target such as "/opt/s" is no switch.
+void recheck_silent_switch(const char* tail) {
+  ProcessState& state = process_state();
+  char line[sizeof(state.command_tail) + 4] = "\"\" ";
+  std::strncat(line, tail, sizeof(line) - std::strlen(line) - 1);
+  char unused[sizeof(state.command_tail)];
+  state.silent_mode = 0;
+  state.silent_from_command_line = false;
+  parse_command_line(line, unused, sizeof(unused), &state.silent_mode, &state.silent_from_command_line);
+}
+
 // The headless installation with the options' target and license answer.
 class OptionsHeadlessFace : public HeadlessFace {
  public:
@@ -261,7 +274,10 @@ const char* module_usage() { return kUsage; }
 void run_with_module_options() {
   ProcessState& state = process_state();
   static ModuleOptions options;
+  char given[sizeof(state.command_tail)];
+  copy_bounded(given, state.command_tail, sizeof(given));
   const bool known = take_module_options(state.command_tail, sizeof(state.command_tail), &options);
+  if (known && std::strcmp(given, state.command_tail) != 0) recheck_silent_switch(state.command_tail);
   if (!known || options.help) {
     char usage[sizeof(kUsage) + sizeof(state.module_file_name) + 8] = "Usage: ";
     const size_t n = std::strlen(usage);

@@ -113,6 +113,9 @@ TEST_F(ModuleOptionRuns, EachOption) {
       {"--target", 2, "", "Usage:", ""},
       {"--accept --target \"new dir/sub\"", 0, "", "", "new dir/sub/a.txt"},
       {"--accept -- --bogus", 0, "", "", "a.txt"},
+      {"--target x/s", 255, "", "--accept accepts it", ""},  // a target, not the silent switch
+      {"--target x -s", 0, "", "", "x/a.txt"},                // -s skips the license
+      {"--target x -- /s", 0, "", "", "x/a.txt"},
       {"", 255, "", "--accept accepts it", ""},  // nobody accepts the license
   };
   for (const Case& c : cases) {
