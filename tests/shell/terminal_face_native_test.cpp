@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "shell/process_state.h"
 #include "tests/shell/catalogue_fixture.h"
@@ -156,12 +157,14 @@ TEST_F(FaceOnTerminal, PasswordAskedOnceWithoutEcho) {
   char password[128] = {};
   char again[128] = {};
   type("s3cr3t\n");
-  ASSERT_TRUE(face.ask_password("a.txt", password, sizeof(password)));
-  ASSERT_TRUE(face.ask_password("b.txt", again, sizeof(again)));
+  const bool first = face.ask_password("a.txt", password, sizeof(password));
+  const bool second = face.ask_password("b.txt", again, sizeof(again));
   const std::string shown = screen();
   termios mode{};
   tcgetattr(slave_, &mode);
-  restore();
+  restore();  // the checks write on the usual output
+  EXPECT_TRUE(first);
+  EXPECT_TRUE(second);
   EXPECT_STREQ(password, "s3cr3t");
   EXPECT_STREQ(again, "s3cr3t");
   EXPECT_NE(shown.find("Password for a.txt: "), std::string::npos) << shown;
@@ -169,6 +172,36 @@ TEST_F(FaceOnTerminal, PasswordAskedOnceWithoutEcho) {
   EXPECT_EQ(shown.find("s3cr3t"), std::string::npos) << shown;
   EXPECT_EQ(mode.c_lflag & ECHO, 0u);  // the mode as it was before
   std::memset(state.dialog_password, 0, sizeof(state.dialog_password));
+}
+
+// The y/N questions: only an answer starting with y (either case) is yes.
+TEST_F(FaceOnTerminal, YesNoQuestions) {
+  struct Case {
+    const char* typed;
+    bool yes;
+  };
+  const Case cases[] = {{"y\n", true}, {" Yes\n", true}, {"\n", false}, {"no\n", false}, {"j\n", false}};
+  TerminalFace face(nullptr, false);
+  struct Result {
+    bool retry, temp_mode;
+    std::string shown;
+  };
+  std::vector<Result> results;
+  for (const Case& c : cases) {
+    type(c.typed);
+    const bool retry = face.ask_write_retry("a.txt");
+    type(c.typed);
+    const bool temp_mode = face.ask_yes_no("Install now?", "Demo");
+    results.push_back({retry, temp_mode, screen()});
+  }
+  restore();  // the checks write on the usual output
+  for (size_t i = 0; i < results.size(); i++) {
+    SCOPED_TRACE(cases[i].typed);
+    EXPECT_EQ(results[i].retry, cases[i].yes);
+    EXPECT_EQ(results[i].temp_mode, cases[i].yes);
+    EXPECT_NE(results[i].shown.find("Writing a.txt failed. Retry? [y/N] "), std::string::npos) << results[i].shown;
+    EXPECT_NE(results[i].shown.find("Install now? [y/N] "), std::string::npos) << results[i].shown;
+  }
 }
 
 // The catalogue translates the terminal's own texts as it does the others.
