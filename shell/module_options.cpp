@@ -213,7 +213,8 @@ class OptionsHeadlessFace : public HeadlessFace {
   }
   void run() override {
     begin_installation(*this);
-    if (target_ != nullptr) set_destination(target_);
+    // A temporary installation keeps its temporary folder.
+    if (target_ != nullptr && !process_state().temp_mode) set_destination(target_);
     if (process_state().run_state == 0) press_install(*this);
   }
 

@@ -178,7 +178,8 @@ void TerminalFace::run() {
   const bool silent = begin_installation(*this);
   flush_start_text();
   if (current_run_state() != 0) return;
-  if (target_ != nullptr) {
+  // A temporary installation keeps its temporary folder, whatever the target.
+  if (target_ != nullptr && !state.temp_mode) {
     set_destination(target_);
   } else if (!silent && !destination_locked_) {
     char answer[sizeof(destination_)];

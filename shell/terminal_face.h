@@ -9,8 +9,9 @@
 // one progress line redrawn in place (percent, bytes, current file) instead
 // of a line per file, error lines highlighted, the prompts as questions
 // answered by a typed line, and a closing line. A target folder given on
-// the command line is taken without asking; accept_license answers the
-// license for the user.
+// the command line is taken without asking (except by a temporary
+// installation, which keeps its temporary folder); accept_license answers
+// the license for the user.
 class TerminalFace : public InstallerFace {
  public:
   TerminalFace(const char* target, bool accept_license);

@@ -384,7 +384,8 @@ TEST_F(Terminal, NextVolumeIsAskedForByName) {
 }
 
 // TempMode's question: yes installs into the temporary folder and runs the
-// setup program there, no cancels before anything is written.
+// setup program there, no cancels before anything is written. A target on
+// the command line does not move a temporary installation.
 TEST_F(Terminal, TempModeQuestion) {
   write("a.txt", "alpha");
   write("setup.sh", "#!/bin/sh\ncat a.txt > ../../ran.txt\n");
@@ -395,13 +396,14 @@ TEST_F(Terminal, TempModeQuestion) {
     const char* answer;
     int exit_code;
     bool ran;
+    std::vector<std::string> arguments;
   };
-  for (const Case& c : {Case{"y", 0, true}, Case{"n", 255, false}}) {
-    SCOPED_TRACE(c.answer);
+  for (const Case& c : {Case{"y", 0, true, {}}, Case{"n", 255, false, {}}, Case{"y", 0, true, {"--target", "x"}}}) {
+    SCOPED_TRACE(c.answer + std::to_string(c.arguments.size()));
     fs::remove(dir_ / "ran.txt");
     screen_.clear();
     consumed_ = 0;
-    start();
+    start(c.arguments);
     ASSERT_TRUE(expect("Install the demo now? [y/N] ")) << screen_;
     type(std::string(c.answer) + "\n");
     EXPECT_EQ(finish(), c.exit_code) << screen_;
