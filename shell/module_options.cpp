@@ -12,7 +12,6 @@
 #include "runtime/bounded_copy.h"
 #include "runtime/display_text.h"
 #include "runtime/exit_status.h"
-#include "runtime/heap_memory.h"
 #include "runtime/local_time.h"
 #include "runtime/message_ids.h"
 #include "runtime/name_parts.h"
