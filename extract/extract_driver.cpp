@@ -212,13 +212,19 @@ bool ExtractDriver::extract_file(SfxOptions& options, ArchiveReader& reader) {
       if (solid) solid_skip = true;
     }
 
+    // A test reads and checks everything and creates nothing.
+    const bool testing = options.command == 'T';
     if (block.is_folder()) {
       if (!extracting) return reported || report_progress(name_, true);
+      if (testing) {
+        extracted_count++;
+        return report_progress(name_, false);
+      }
       return extract_folder(block);
     }
 
     DiskFile output;
-    if (extracting) {
+    if (extracting && !testing) {
       bool skipped = false;
       const int64_t size = static_cast<int64_t>(block.unpacked_size);
       bool created = prepare_output(&output, output_name_, output_wide_, block.dos_mtime, size, &skipped);
@@ -247,13 +253,13 @@ bool ExtractDriver::extract_file(SfxOptions& options, ArchiveReader& reader) {
 
     if (extracting || solid_skip) {
       if (extracting) {
-        if (output.is_device()) {
+        if (!testing && output.is_device()) {
           report_error(kMsgOutputIsDevice, name_);
           fatal_write_error(name_);
         }
         extracted_count++;
       }
-      extract_data(reader, block, extracting ? &output : nullptr, solid_skip);
+      extract_data(reader, block, extracting && !testing ? &output : nullptr, solid_skip);
       if (io_.volume_switch_failed) {
         // The rest of the data is in a volume nobody could supply: the
         // output is cut short, not damaged, so no CRC verdict; left open,
@@ -273,7 +279,7 @@ bool ExtractDriver::extract_file(SfxOptions& options, ArchiveReader& reader) {
           set_code(kExitCrc);
           // Left open, the damaged output is deleted with its object; a
           // file it was to replace stays as it was.
-        } else {
+        } else if (!testing) {
           LocalTime mtime = to_local_time(block.mtime);
           output.set_times(&mtime);
           if (output.commit(block.attributes)) {

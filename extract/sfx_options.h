@@ -14,7 +14,7 @@ struct SfxOptions {
   SfxOptions(const SfxOptions&) = delete;
   SfxOptions& operator=(const SfxOptions&) = delete;
 
-  char command = 0;  // the extraction command letter ('X': with stored paths)
+  char command = 0;  // the extraction command letter ('X': with stored paths; 'T': test, write nothing)
   // ANSI text; empty means "ask when one is needed".
   char password[kArchivePasswordSize] = {};
   bool restore_security = false;

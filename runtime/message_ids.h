@@ -37,6 +37,17 @@ enum MessageId : int {
   kMsgAllFiles = 133,  // the catch-all filter of the volume prompt's file dialog
   kMsgInstructionsFirst = 150,  // 150 to 155: the instructions shown without a script
   kMsgInstructionsLast = 155,
+  // The terminal front end.
+  kMsgInstalledFiles = 160,  // "Installed %s files into %s"
+  kMsgAcceptLicense = 161,
+  kMsgDestinationPrompt = 162,
+  kMsgPasswordPrompt = 163,
+  kMsgReplacePrompt = 164,
+  kMsgNewNamePrompt = 165,
+  kMsgVolumePrompt = 166,
+  kMsgRetryPrompt = 167,
+  kMsgYesNoPrompt = 168,
+  kMsgLicenseNotAccepted = 169,
   kMsgSeekError = 516,
   kMsgNothingExtracted = 835,
   kMsgCommentCrcFailed = 1135,   // no built-in text

@@ -8,6 +8,9 @@
 #include "shell/headless_face.h"
 #include "shell/installation_flow.h"
 #include "shell/message_catalogue.h"
+#ifndef _WIN32
+#include "shell/module_options.h"
+#endif
 #include "shell/process_state.h"
 #ifdef _WIN32
 #include "platform/dialog_hooks.h"
@@ -37,6 +40,10 @@ void module_main() {
   platform::dialog_hooks().message_text = message_text;
 #endif
   load_catalogue(message_catalogue(), state.module_file_name);
+#ifndef _WIN32
+  // The Linux module's options, then the terminal or the headless run.
+  run_with_module_options();
+#endif
 
   static HeadlessFace headless_face;
   InstallerFace* face = &headless_face;
