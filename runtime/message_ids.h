@@ -37,6 +37,7 @@ enum MessageId : int {
   kMsgAllFiles = 133,  // the catch-all filter of the volume prompt's file dialog
   kMsgInstructionsFirst = 150,  // 150 to 155: the instructions shown without a script
   kMsgInstructionsLast = 155,
+  kMsgUnsafeLink = 171,
   kMsgSeekError = 516,
   kMsgNothingExtracted = 835,
   kMsgCommentCrcFailed = 1135,   // no built-in text
