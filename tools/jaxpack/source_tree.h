@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@ struct SourceEntry {
   std::string path;  // where to read it
   EntryInfo info;    // name inside the archive and metadata
   bool is_folder = false;
+  // A symbolic link stored as one: its target, which is the entry's data.
+  std::optional<std::string> link_target;
 };
 
 // A file as the file system knows it, whatever name it is reached by.
@@ -27,9 +30,10 @@ struct FileIdentity {
 std::optional<FileIdentity> identity_of(const std::string& path);
 
 struct SourceWalkOptions {
-  // Symbolic links met inside a folder are followed (with a note) or
-  // skipped (with a note). A link named as an argument is always followed.
-  bool follow_links = true;
+  // Symbolic links met inside a folder are stored as links, followed (with
+  // a note) or skipped (with a note). A link named as an argument is always
+  // followed.
+  LinkHandling links = LinkHandling::store;
   // Files never stored, such as the archive being written: named as an
   // argument, they are an error; met in a folder, they are left out.
   std::vector<FileIdentity> excluded;
@@ -47,6 +51,12 @@ struct SourceWalkOptions {
 // stored or something cannot be examined.
 bool collect_sources(const std::string& argument, const SourceWalkOptions& options,
                      std::vector<SourceEntry>& out, bool& refused, std::string& error);
+
+// Whether a link archived as archived_name ("\" between components, the
+// argument's own name first) with this target leads outside the folder the
+// archive is extracted into: an absolute target, or one whose ".." climb
+// above it.
+bool leaves_stored_tree(const std::string& archived_name, const std::filesystem::path& target);
 
 // The local DOS date and time of a moment in Unix seconds, plus its odd
 // second and the 100 ns fraction for the extended time.
