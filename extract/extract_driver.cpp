@@ -286,7 +286,7 @@ bool ExtractDriver::extract_file(SfxOptions& options, ArchiveReader& reader) {
           // Left open, the damaged output is deleted with its object; a
           // file it was to replace stays as it was.
         } else if (link) {
-          make_link(link_target);
+          make_link(link_target, block.unpacked_size);
         } else {
           LocalTime mtime = to_local_time(block.mtime);
           output.set_times(&mtime);
@@ -310,10 +310,12 @@ bool ExtractDriver::extract_file(SfxOptions& options, ArchiveReader& reader) {
   return solid_skip;
 }
 
-void ExtractDriver::make_link(ByteBuffer& target) {
-  // The target is the whole data, one text without a terminator inside.
+void ExtractDriver::make_link(ByteBuffer& target, uint64_t size) {
+  // The target is the whole data (none of it left out for want of room),
+  // one text without a terminator inside.
   const size_t length = static_cast<size_t>(target.length());
-  bool safe = length > 0 && length < kNameBufferSize && std::memchr(target.data(), 0, length) == nullptr;
+  bool safe = length > 0 && length == size && length < kNameBufferSize &&
+              std::memchr(target.data(), 0, length) == nullptr;
   if (safe) {
     target.grow(1);
     target.data()[length] = 0;

@@ -47,7 +47,7 @@ class ExtractDriver {
                     ByteBuffer* memory = nullptr);
   // Makes the link of the current entry with the target its data gave,
   // unless that target may lead outside the destination (exit code 1).
-  void make_link(ByteBuffer& target);
+  void make_link(ByteBuffer& target, uint64_t size);
   // Asks before a file of that name is replaced, until the name is free or
   // may be replaced; false when the user keeps the old file (skipped).
   bool free_name(char* name, char16_t* wide, uint32_t dos_time, int64_t size, bool* skipped);
