@@ -225,12 +225,19 @@ TEST_F(CliEveryday, ModesAndLinksComeBack) {
   }
 
   fs::create_symlink("/etc/passwd", dir_ / "tree/absolute");
+  fs::create_symlink("../../../x", dir_ / "tree/lib/climbing");
+  fs::create_symlink("../../x", dir_ / "tree/lib/beside");
   fs::remove_all(dir_ / "dest");
   ASSERT_EQ(run("a out.jax tree"), 0) << output_;
   EXPECT_TRUE(printed("link tree/absolute leads outside the destination (/etc/passwd)")) << output_;
+  EXPECT_TRUE(printed("link tree/lib/climbing leads outside the destination (../../../x)")) << output_;
+  EXPECT_FALSE(printed("tree/lib/beside")) << output_;
   EXPECT_EQ(run("x out.jax dest"), 1) << output_;
   EXPECT_TRUE(printed("The link tree\\absolute is not created")) << output_;
+  EXPECT_TRUE(printed("The link tree\\lib\\climbing is not created")) << output_;
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "dest/tree/absolute")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "dest/tree/lib/climbing")));
+  EXPECT_EQ(fs::read_symlink(dir_ / "dest/tree/lib/beside"), "../../x");
   EXPECT_EQ(fs::read_symlink(dir_ / "dest/tree/lib/libfoo.so"), "libfoo.so.1");
 }
 
