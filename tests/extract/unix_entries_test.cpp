@@ -25,7 +25,9 @@ constexpr uint32_t kFile = 0100644;
 
 Entry link(const char16_t* name, const char* target) { return {name, target, false, kLink}; }
 Entry folder(const char16_t* name) { return {name, "", true, kFolder}; }
-Entry file(const char16_t* name, const char* data, uint32_t mode = kFile) { return {name, data, false, mode}; }
+Entry file(const char16_t* name, const char* data, uint32_t mode = kFile) {
+  return {name, data, false, mode};
+}
 
 class UnixEntries : public testing::Test {
  protected:
@@ -35,12 +37,15 @@ class UnixEntries : public testing::Test {
   }
   void TearDown() override { test_answers() = TestAnswers{}; }
 
-  int install(const std::vector<Entry>& entries, bool solid = false) {
+  static jaxpack::ArchiveOptions unix_archive(bool solid) {
     jaxpack::ArchiveOptions options;
     options.host_system = kHostUnix;
     options.solid = solid;
+    return options;
+  }
+  int install(const std::vector<Entry>& entries, bool solid = false) {
     fs::remove_all(dest());
-    write_module(module(), build_archive(entries, options));
+    write_module(module(), build_archive(entries, unix_archive(solid)));
     return run_in(dest().string(), [&] { install_archive(module().c_str()); });
   }
   std::string module() const { return tmp.path() + "/setup.exe"; }
@@ -72,7 +77,11 @@ TEST_F(UnixEntries, LinksAreMadeOnlyWhereTheyStayInside) {
        {},
        {"esc", "a/deep", "a/in"},
        kExitWarning},
-      {"absolute", {link(u"abs", "/etc/passwd"), link(u"a\\abs", "/tmp")}, {}, {"abs", "a/abs"}, kExitWarning},
+      {"absolute",
+       {link(u"abs", "/etc/passwd"), link(u"a\\abs", "/tmp")},
+       {},
+       {"abs", "a/abs"},
+       kExitWarning},
       {"no target, one with a backslash, one longer than any name",
        {link(u"empty", ""), link(u"back", "..\\x"), {u"long", std::string(3000, 'a'), false, kLink}},
        {},
@@ -89,8 +98,11 @@ TEST_F(UnixEntries, LinksAreMadeOnlyWhereTheyStayInside) {
        {"ahead", "later"},
        {"early"},
        kExitWarning},
-      {"a link to itself, and a path through it", {link(u"self", "self"), link(u"loop", "self/x")}, {"self"},
-       {"loop"}, kExitWarning},
+      {"a link to itself, and a path through it",
+       {link(u"self", "self"), link(u"loop", "self/x")},
+       {"self"},
+       {"loop"},
+       kExitWarning},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -136,13 +148,8 @@ TEST_F(UnixEntries, LinksNeverCarryWrites) {
   reset_test_hooks();
   const fs::path outside = fs::path(tmp.path()) / "outside.txt";
   { std::ofstream(outside) << "outside"; }
-  write_module(module(), build_archive({link(u"name", "target"), file(u"after.txt", "after")},
-                                       [] {
-                                         jaxpack::ArchiveOptions o;
-                                         o.host_system = kHostUnix;
-                                         o.solid = true;
-                                         return o;
-                                       }()));
+  write_module(module(),
+               build_archive({link(u"name", "target"), file(u"after.txt", "after")}, unix_archive(true)));
   fs::remove_all(dest());
   fs::create_directories(dest());
   fs::create_symlink(outside, dest() / "name");
@@ -167,9 +174,9 @@ TEST_F(UnixEntries, ModesAreRestoredLessTheUmask) {
     uint32_t mode;
     unsigned expected;
   } cases[] = {
-      {u"run.sh", 0100755, 0750},  {u"suid", 0104755, 0750}, {u"sgid", 0102775, 0750},
-      {u"plain", 0100644, 0640},   {u"private", 0100600, 0600}, {u"readonly", 0100444, 0440},
-      {u"sticky", 0041777, 0750},  {u"locked", 0040500, 0700},
+      {u"run.sh", 0100755, 0750}, {u"suid", 0104755, 0750},    {u"sgid", 0102775, 0750},
+      {u"plain", 0100644, 0640},  {u"private", 0100600, 0600}, {u"readonly", 0100444, 0440},
+      {u"sticky", 0041777, 0750}, {u"locked", 0040500, 0700},
   };
   std::vector<Entry> entries;
   for (const auto& c : cases) {
