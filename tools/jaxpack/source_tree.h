@@ -44,8 +44,8 @@ struct SourceWalkOptions {
 // with its path relative to the argument's parent.
 //
 // What the archive cannot hold is left out with a message on stderr and
-// refused set: anything that is neither a regular file nor a folder (FIFO,
-// socket, device), a name holding "\" (the archive's separator), and a name
+// refused set: anything that is neither a regular file, a folder nor a
+// symbolic link stored as one (FIFO, socket, device), a name holding "\" (the archive's separator), and a name
 // that is not UTF-8 unless its bytes store losslessly as the archive's
 // 8-bit name. False (with error set) when the argument itself cannot be
 // stored or something cannot be examined.
