@@ -70,6 +70,16 @@ inline constexpr uint8_t kHostLastDosAttributes = 2;
 // From this value on the reader replaces the attributes by a plain folder or
 // file attribute, as their meaning is foreign to Windows.
 inline constexpr uint8_t kHostForeignAttributes = 6;
+// Unix: the attributes are the entry's st_mode, type bits included; a
+// symbolic link's data is its target.
+inline constexpr uint8_t kHostUnix = 3;
+inline constexpr uint32_t kUnixTypeMask = 0170000;
+inline constexpr uint32_t kUnixTypeLink = 0120000;
+inline constexpr uint32_t kUnixTypeFolder = 0040000;
+inline constexpr uint32_t kUnixTypeFile = 0100000;
+inline constexpr bool is_unix_link(uint8_t host, uint32_t attributes) {
+  return host == kHostUnix && (attributes & kUnixTypeMask) == kUnixTypeLink;
+}
 
 inline constexpr uint32_t kAttributeFolder = 0x10;
 inline constexpr uint32_t kAttributeArchive = 0x20;

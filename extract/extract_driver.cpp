@@ -6,6 +6,7 @@
 #include "crypt/secure_wipe.h"
 #include "extract/extract_hooks.h"
 #include "extract/file_selection.h"
+#include "extract/link_target.h"
 #include "extract/ntfs_extras.h"
 #include "runtime/user_face.h"
 #include "extract/sfx_options.h"
@@ -172,6 +173,12 @@ bool ExtractDriver::extract_file(SfxOptions& options, ArchiveReader& reader) {
   if (block.host_system <= kHostLastDosAttributes && (block.attributes & 0x08)) return true;
 
   const bool matched = selected_mask(options, name_) != 0 && !block.has(kFileOldVersion);
+  // Where the system has Unix entries, those of a Unix archive keep their
+  // mode, and links are made as links; elsewhere they are plain files
+  // (a link's holding its target) and folders.
+  const uint32_t unix_mode =
+      platform::kHasUnixEntries && block.host_system == kHostUnix ? block.attributes : 0;
+  const bool link = is_unix_link(block.host_system, unix_mode) && !block.is_folder();
   if (block.host_system > kHostLastDosAttributes)
     block.attributes = block.is_folder() ? kAttributeFolder : kAttributeArchive;
   io_.continues_in_next_volume = block.has(kFileContinuesInNext);
@@ -220,14 +227,18 @@ bool ExtractDriver::extract_file(SfxOptions& options, ArchiveReader& reader) {
         extracted_count++;
         return report_progress(name_, false);
       }
-      return extract_folder(block);
+      return extract_folder(block, unix_mode);
     }
 
     DiskFile output;
+    ByteBuffer link_target;
     if (extracting && !testing) {
       bool skipped = false;
       const int64_t size = static_cast<int64_t>(block.unpacked_size);
-      bool created = prepare_output(&output, output_name_, output_wide_, block.dos_mtime, size, &skipped);
+      // A link is made once its target is known; until then its name is
+      // only freed (asking before replacing), with nothing created.
+      bool created = link ? free_name(output_name_, output_wide_, block.dos_mtime, size, &skipped)
+                          : prepare_output(&output, output_name_, output_wide_, block.dos_mtime, size, &skipped);
       if (!created && !skipped) {
         reported = true;
         report_create_error(name_);
@@ -259,7 +270,9 @@ bool ExtractDriver::extract_file(SfxOptions& options, ArchiveReader& reader) {
         }
         extracted_count++;
       }
-      extract_data(reader, block, extracting && !testing ? &output : nullptr, solid_skip);
+      const bool writing = extracting && !testing;
+      extract_data(reader, block, writing && !link ? &output : nullptr, solid_skip,
+                   writing && link ? &link_target : nullptr);
       if (io_.volume_switch_failed) {
         // The rest of the data is in a volume nobody could supply: the
         // output is cut short, not damaged, so no CRC verdict; left open,
@@ -279,10 +292,14 @@ bool ExtractDriver::extract_file(SfxOptions& options, ArchiveReader& reader) {
           set_code(kExitCrc);
           // Left open, the damaged output is deleted with its object; a
           // file it was to replace stays as it was.
-        } else if (!testing) {
+        } else if (testing) {
+          // Checked, and nothing to keep.
+        } else if (link) {
+          make_link(link_target, block.unpacked_size);
+        } else {
           LocalTime mtime = to_local_time(block.mtime);
           output.set_times(&mtime);
-          if (output.commit(block.attributes)) {
+          if (output.commit(block.attributes, unix_mode)) {
             last_extracted_ = true;
           } else {
             report_create_error(name_);
@@ -302,7 +319,31 @@ bool ExtractDriver::extract_file(SfxOptions& options, ArchiveReader& reader) {
   return solid_skip;
 }
 
-bool ExtractDriver::extract_folder(const FileBlock& block) {
+void ExtractDriver::make_link(ByteBuffer& target, uint64_t size) {
+  // The target is the whole data (none of it left out for want of room),
+  // one text without a terminator inside.
+  const size_t length = static_cast<size_t>(target.length());
+  bool safe = length > 0 && length == size && length < kNameBufferSize &&
+              std::memchr(target.data(), 0, length) == nullptr;
+  if (safe) {
+    target.grow(1);
+    target.data()[length] = 0;
+    create_path(output_name_, output_wide_, true);
+    safe = link_stays_inside(output_name_, target.text());
+  }
+  if (!safe) {
+    report_error(kMsgUnsafeLink, name_);
+    set_code(kExitWarning);
+    return;
+  }
+  DiskFile link;
+  if (!link.create_link(output_name_, output_wide_, target.text())) {
+    report_create_error(name_);
+    set_code(kExitCreate);
+  }
+}
+
+bool ExtractDriver::extract_folder(const FileBlock& block, uint32_t unix_mode) {
   extracted_count++;
   bool existed = false;
   int result = create_folder(output_name_, output_wide_, block.attributes);
@@ -325,7 +366,11 @@ bool ExtractDriver::extract_folder(const FileBlock& block) {
     result = create_folder(output_name_, output_wide_, block.attributes);
   }
   if (result == 0 || existed) {
-    if (result != 0) set_attributes(output_name_, output_wide_, block.attributes);
+    // A folder keeps its owner's full access while the run lasts, so that
+    // the files that belong in it can go there.
+    if (unix_mode == 0 || !platform::set_unix_mode(output_name_, output_wide_, unix_mode | 0700)) {
+      if (result != 0) set_attributes(output_name_, output_wide_, block.attributes);
+    }
     last_extracted_ = true;
   } else {
     report_error(kMsgCannotCreateFolder, name_);
@@ -340,7 +385,7 @@ bool ExtractDriver::extract_folder(const FileBlock& block) {
 }
 
 void ExtractDriver::extract_data(ArchiveReader& reader, const FileBlock& block, DiskFile* output,
-                                 bool solid_skip) {
+                                 bool solid_skip, ByteBuffer* memory) {
   const bool encrypted = block.has(kFileEncrypted);
   io_.packed_read = 0;
   io_.unpacked_written = 0;
@@ -351,7 +396,8 @@ void ExtractDriver::extract_data(ArchiveReader& reader, const FileBlock& block, 
   io_.packed_left = static_cast<int64_t>(block.packed_size);
   io_.set_input(&reader);
   io_.set_output(output);
-  io_.skip_write = output == nullptr;
+  io_.set_memory_output(memory, kNameBufferSize);
+  io_.skip_write = output == nullptr && memory == nullptr;
   io_.skip_crc = solid_skip;
 
   const int64_t packed = static_cast<int64_t>(block.packed_size);
@@ -370,8 +416,7 @@ void ExtractDriver::extract_data(ArchiveReader& reader, const FileBlock& block, 
   }
 }
 
-bool ExtractDriver::prepare_output(DiskFile* output, char* name, char16_t* wide, uint32_t dos_time,
-                                   int64_t size, bool* skipped) {
+bool ExtractDriver::free_name(char* name, char16_t* wide, uint32_t dos_time, int64_t size, bool* skipped) {
   *skipped = false;
   bool first = true;
   while (file_exists(name, wide)) {
@@ -399,6 +444,12 @@ bool ExtractDriver::prepare_output(DiskFile* output, char* name, char16_t* wide,
     *skipped = true;
     return false;
   }
+  return true;
+}
+
+bool ExtractDriver::prepare_output(DiskFile* output, char* name, char16_t* wide, uint32_t dos_time,
+                                   int64_t size, bool* skipped) {
+  if (!free_name(name, wide, dos_time, size, skipped)) return false;
   if (!output) {
     clear_attributes(name, wide);
     create_path(name, wide, true);

@@ -40,8 +40,17 @@ class ExtractDriver {
   // buffers (never cut into another name) or nothing safe left of it.
   bool decide_name(const FileBlock& block);
   bool extract_file(SfxOptions& options, ArchiveReader& reader);
-  bool extract_folder(const FileBlock& block);
-  void extract_data(ArchiveReader& reader, const FileBlock& block, DiskFile* output, bool solid_skip);
+  // unix_mode: the folder's mode where it is restored, else 0.
+  bool extract_folder(const FileBlock& block, uint32_t unix_mode);
+  // The data goes to output, or to memory (a link's target), or nowhere.
+  void extract_data(ArchiveReader& reader, const FileBlock& block, DiskFile* output, bool solid_skip,
+                    ByteBuffer* memory = nullptr);
+  // Makes the link of the current entry with the target its data gave,
+  // unless that target may lead outside the destination (exit code 1).
+  void make_link(ByteBuffer& target, uint64_t size);
+  // Asks before a file of that name is replaced, until the name is free or
+  // may be replaced; false when the user keeps the old file (skipped).
+  bool free_name(char* name, char16_t* wide, uint32_t dos_time, int64_t size, bool* skipped);
   // Frees the output name for a new file (asking before replacing) and, with
   // output, creates the file. skipped tells that the user kept the old one.
   bool prepare_output(DiskFile* output, char* name, char16_t* wide, uint32_t dos_time, int64_t size,

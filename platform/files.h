@@ -95,6 +95,23 @@ bool replace_file(const char* from, const char16_t* from_wide, const char* to, c
 // Renames (moves) a file or folder; fails, changing nothing, when to exists.
 bool move_file(const char* from, const char16_t* wide_from, const char* to, const char16_t* wide_to);
 
+// Unix entries, where the system has them (not on Windows, where these
+// fail and change nothing). set_unix_mode gives the file or folder at name
+// the permission bits of mode less the umask, never set-user-id,
+// set-group-id or sticky; a link at name is not followed. read_link reads
+// the target of the link at name into out (size bytes, terminated).
+// create_link makes a symbolic link at name that holds target; it fails
+// when anything has that name.
+constexpr bool kHasUnixEntries =
+#ifdef _WIN32
+    false;
+#else
+    true;
+#endif
+bool set_unix_mode(const char* name, const char16_t* wide, uint32_t mode);
+bool read_link(const char* name, const char16_t* wide, char* out, size_t size);
+bool create_link(const char* name, const char16_t* wide, const char* target);
+
 enum class FolderResult { created = 0, failed = 1, parent_missing = 2 };
 FolderResult create_folder(const char* name, const char16_t* wide);
 

@@ -100,16 +100,20 @@ bool DiskFile::make_temp_name(const char* narrow, const char16_t* wide, uint32_t
          beside(wide, wide ? name_part_w(wide) : nullptr, leaf, leaf_length, temp_wide_);
 }
 
-bool DiskFile::create_staged(const char* narrow, const char16_t* wide) {
+bool DiskFile::make_staged(const char* narrow, const char16_t* wide, const char* link_target) {
   static uint32_t next_number = 0;
   for (uint32_t tries = 0; tries < kTempNameTries; tries++) {
     if (!make_temp_name(narrow, wide, next_number++)) return false;
-    platform::FileHandle h = platform::create_new_file(temp_name_, temp_wide_);
-    if (h.is_open()) {
-      created = true;
-      staged_ = true;
-      adopt(h, narrow, wide);
-      return true;
+    if (link_target) {
+      if (platform::create_link(temp_name_, temp_wide_, link_target)) return true;
+    } else {
+      platform::FileHandle h = platform::create_new_file(temp_name_, temp_wide_);
+      if (h.is_open()) {
+        created = true;
+        staged_ = true;
+        adopt(h, narrow, wide);
+        return true;
+      }
     }
     // Only a name that another file holds is worth another try.
     if (!file_exists(temp_name_, temp_wide_)) return false;
@@ -117,10 +121,20 @@ bool DiskFile::create_staged(const char* narrow, const char16_t* wide) {
   return false;
 }
 
-bool DiskFile::commit(uint32_t attributes) {
+bool DiskFile::create_staged(const char* narrow, const char16_t* wide) { return make_staged(narrow, wide, nullptr); }
+
+bool DiskFile::create_link(const char* narrow, const char16_t* wide, const char* target) {
+  if (!make_staged(narrow, wide, target)) return false;
+  if (platform::replace_file(temp_name_, temp_wide_, narrow, wide)) return true;
+  delete_file(temp_name_, temp_wide_);
+  return false;
+}
+
+bool DiskFile::commit(uint32_t attributes, uint32_t unix_mode) {
   if (!staged_) return false;
   close();
-  ::set_attributes(temp_name_, temp_wide_, attributes);
+  if (unix_mode == 0 || !platform::set_unix_mode(temp_name_, temp_wide_, unix_mode))
+    ::set_attributes(temp_name_, temp_wide_, attributes);
   if (!platform::replace_file(temp_name_, temp_wide_, name, wide_name)) {
     delete_temp_file();
     return false;

@@ -37,10 +37,15 @@ class DiskFile {
   // Creates a new file under a temporary name in the folder of name; name
   // is the file's name for messages all the same. Nothing is reported.
   bool create_staged(const char* name, const char16_t* wide = nullptr);
-  // Closes a staged file, gives it attributes and moves it over its name,
-  // replacing what is there. False when the move failed; the temporary file
-  // is then deleted.
-  bool commit(uint32_t attributes);
+  // Closes a staged file, gives it attributes (or, where the system keeps
+  // them and unix_mode is not 0, the permission bits of unix_mode) and
+  // moves it over its name, replacing what is there. False when the move
+  // failed; the temporary file is then deleted.
+  bool commit(uint32_t attributes, uint32_t unix_mode = 0);
+  // A symbolic link holding target, made under a temporary name beside
+  // name and moved over name as a committed file is (never through a link
+  // at name). Nothing stays open; false when either step failed.
+  bool create_link(const char* name, const char16_t* wide, const char* target);
 
   bool close();
   // close, then delete the file by its names (a staged file: its
@@ -82,6 +87,9 @@ class DiskFile {
  private:
   void adopt(platform::FileHandle handle, const char* name, const char16_t* wide);
   bool make_temp_name(const char* name, const char16_t* wide, uint32_t number);
+  // A new file (link_target null) or symbolic link under a free temporary
+  // name beside name.
+  bool make_staged(const char* name, const char16_t* wide, const char* link_target);
   bool delete_temp_file();
 
   platform::FileHandle handle_;

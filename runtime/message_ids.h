@@ -48,6 +48,7 @@ enum MessageId : int {
   kMsgRetryPrompt = 167,
   kMsgYesNoPrompt = 168,
   kMsgLicenseNotAccepted = 169,
+  kMsgUnsafeLink = 171,
   kMsgSeekError = 516,
   kMsgNothingExtracted = 835,
   kMsgCommentCrcFailed = 1135,   // no built-in text

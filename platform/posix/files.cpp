@@ -360,6 +360,38 @@ bool set_attributes(const char* name, const char16_t* wide, uint32_t attributes)
   return changed;
 }
 
+bool set_unix_mode(const char* name, const char16_t* wide, uint32_t mode) {
+  char path[kPosixPathSize];
+  if (!posix_name(name, wide, path)) return false;
+  ParentFolder parent(path);
+  // As set_attributes: through a descriptor of the entry itself, opened
+  // without following a link at the name.
+  int fd = open_at(parent, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return false;
+  const mode_t wanted = static_cast<mode_t>(mode) & 0777 & ~current_umask();
+  bool changed = fchmod(fd, wanted) == 0;
+  close(fd);
+  return changed;
+}
+
+bool read_link(const char* name, const char16_t* wide, char* out, size_t size) {
+  char path[kPosixPathSize];
+  if (size == 0 || !posix_name(name, wide, path)) return false;
+  ParentFolder parent(path);
+  if (!parent.found()) return false;
+  const ssize_t n = readlinkat(parent.fd(), parent.leaf(), out, size);
+  if (n < 0 || static_cast<size_t>(n) >= size) return false;
+  out[n] = 0;
+  return true;
+}
+
+bool create_link(const char* name, const char16_t* wide, const char* target) {
+  char path[kPosixPathSize];
+  if (!posix_name(name, wide, path)) return false;
+  ParentFolder parent(path);
+  return parent.found() && symlinkat(target, parent.fd(), parent.leaf()) == 0;
+}
+
 bool delete_file(const char* name, const char16_t* wide) {
   char path[kPosixPathSize];
   if (!posix_name(name, wide, path)) return false;

@@ -209,6 +209,15 @@ bool set_attributes(const char* name, const char16_t* wide, uint32_t attributes)
   return SetFileAttributesA(narrow_name(name, wide, buffer), attributes) != 0;
 }
 
+// Links and modes of Unix entries have no place here: such entries are
+// written as plain files and folders.
+bool set_unix_mode(const char*, const char16_t*, uint32_t) { return false; }
+bool read_link(const char*, const char16_t*, char* out, size_t size) {
+  if (size > 0) out[0] = 0;
+  return false;
+}
+bool create_link(const char*, const char16_t*, const char*) { return false; }
+
 bool delete_file(const char* name, const char16_t* wide) {
   if (refused(name, wide)) return false;
   if (pick_wide(wide)) return DeleteFileW(as_wide(wide)) != 0;

@@ -23,6 +23,9 @@ bad() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
 
 # The tree every case packs: nested folders, an empty file, names beyond
 # ASCII, a read-only file, binary data and a file larger than the window.
+# jaxpack stores it as a Unix archive (modes, not Windows attributes), whose
+# entries the Windows module gives plain attributes: the read-only file
+# comes back writable.
 src="$work/src/app"
 mkdir -p "$src/docs/deep/er" "$src/empty folder" "$src/Ünïcødé ✓"
 printf 'hello\n' >"$src/readme.txt"
@@ -86,8 +89,8 @@ for level in m0 m3 mc; do
     bad "$name" "exit code $code: $(tail -5 "$work/$name.run.log")"
   elif ! same_tree "$dest"; then
     bad "$name" "tree differs: $(head -5 "$work/diff.log")"
-  elif stat -c %A "$dest/app/locked.txt" | grep -q w; then
-    bad "$name" "read-only attribute not restored"
+  elif ! stat -c %A "$dest/app/locked.txt" | grep -q w; then
+    bad "$name" "an entry of a Unix archive got more than plain attributes"
   elif [ "$(stat -c %Y "$dest/app/readme.txt")" != "$(stat -c %Y "$src/readme.txt")" ]; then
     bad "$name" "modification time not restored"
   else
@@ -200,8 +203,9 @@ for scheme in new old; do
   chmod -R u+w "$work/out-$name"
 done
 
-# NTFS extras (files stored without their folder): a stream beside a file (and beside a read-only one, which
-# keeps its attribute and time), and a security descriptor that Wine applies
+# NTFS extras (files stored without their folder): a stream beside a file (and beside one whose mode is
+# read-only, which keeps its time and, being an entry of a Unix archive, gets plain attributes), and a
+# security descriptor that Wine applies
 # (to the Unix mode: Everyone may write) or, with an unknown revision,
 # refuses with the warning and exit code 1. Wine keeps a stream as a file of
 # its own named "file:stream".
@@ -228,8 +232,8 @@ for sd_file in everyone refused; do
   elif [ "$(cat "$dest/readme.txt:s" 2>/dev/null)" != "stream content" ] ||
        [ "$(cat "$dest/locked.txt:s" 2>/dev/null)" != "stream content" ]; then
     bad "$name" "streams not restored: $(ls "$dest")"
-  elif stat -c %A "$dest/locked.txt" | grep -q w; then
-    bad "$name" "read-only attribute lost"
+  elif ! stat -c %A "$dest/locked.txt" | grep -q w; then
+    bad "$name" "an entry of a Unix archive got more than plain attributes"
   elif [ "$(stat -c %Y "$dest/locked.txt")" != "$(stat -c %Y "$src/locked.txt")" ]; then
     bad "$name" "modification time of the read-only file changed"
   elif [ "$sd_file" = everyone ] && [ "$(stat -c %a "$dest/readme.txt" | cut -c3)" != 7 ]; then
@@ -363,6 +367,29 @@ check_temp() {
 script_case script-temp "TempMode
 Setup=cmd /c copy readme.txt $ran & rem
 " check_temp
+
+# Links of a Unix archive: the Windows module makes no links, it writes each
+# one as a small file holding its target, wherever that leads.
+name=unix-links
+mkdir -p "$work/src/linked"
+printf 'hello\n' >"$work/src/linked/readme.txt"
+ln -s readme.txt "$work/src/linked/readme.lnk"
+ln -s /etc/passwd "$work/src/linked/outside.lnk"
+if make_installer "$name" -m3 -- linked; then
+  run_installer "$name"
+  if [ "$code" -ne 0 ]; then
+    bad "$name" "exit code $code: $(tail -5 "$work/$name.run.log")"
+  elif [ -L "$dest/linked/readme.lnk" ] || [ "$(cat "$dest/linked/readme.lnk")" != readme.txt ] ||
+       [ "$(cat "$dest/linked/outside.lnk")" != /etc/passwd ]; then
+    bad "$name" "links are not files holding their targets: $(cd "$dest" && ls -lR)"
+  elif ! cmp -s "$dest/linked/readme.txt" "$work/src/linked/readme.txt"; then
+    bad "$name" "readme.txt differs"
+  else
+    ok "$name"
+  fi
+else
+  bad "$name" "jaxpack failed: $(tail -3 "$work/$name.pack.log")"
+fi
 
 # A module with nothing appended: the archive cannot be opened.
 cp "$module" "$work/bare.exe"

@@ -188,3 +188,81 @@ TEST_F(CliEveryday, InstallersGetTheModuleThatComesWithJaxpack) {
 }
 
 }  // namespace
+
+// Modes and links come back from a round trip, in every form of archive:
+// the permission bits less the umask (never set-user-id), links as links;
+// a link that would lead outside the destination is refused (exit code 1).
+TEST_F(CliEveryday, ModesAndLinksComeBack) {
+  write("tree/run.sh", "#!/bin/sh\necho hi\n");
+  write("tree/suid", "s");
+  write("tree/lib/libfoo.so.1", "lib");
+  write("tree/private/key", "k");
+  fs::permissions(dir_ / "tree/run.sh", static_cast<fs::perms>(0755));
+  fs::permissions(dir_ / "tree/suid", static_cast<fs::perms>(04755));
+  fs::permissions(dir_ / "tree/private", static_cast<fs::perms>(0700));
+  fs::create_symlink("libfoo.so.1", dir_ / "tree/lib/libfoo.so");
+  fs::create_symlink("../run.sh", dir_ / "tree/lib/run");
+  const struct {
+    const char* path;
+    unsigned mode;  // after umask 027
+  } modes[] = {
+      {"dest/tree/run.sh", 0750},
+      {"dest/tree/suid", 0750},
+      {"dest/tree/lib/libfoo.so.1", 0640},
+      {"dest/tree/private", 0700},
+  };
+  for (const char* add : {"a out.jax tree", "a -m3 -s out.jax tree", "a -m5 -hpsecret out.jax tree"}) {
+    SCOPED_TRACE(add);
+    fs::remove_all(dir_ / "dest");
+    ASSERT_EQ(run(add), 0) << output_;
+    ASSERT_EQ(run("x -psecret out.jax dest", "umask 027 && "), 0) << output_;
+    for (const auto& m : modes) {
+      EXPECT_EQ(static_cast<unsigned>(fs::status(dir_ / m.path).permissions()), m.mode) << m.path;
+    }
+    EXPECT_EQ(fs::read_symlink(dir_ / "dest/tree/lib/libfoo.so"), "libfoo.so.1");
+    EXPECT_EQ(fs::read_symlink(dir_ / "dest/tree/lib/run"), "../run.sh");
+    EXPECT_EQ(text("dest/tree/lib/run"), "#!/bin/sh\necho hi\n");
+  }
+
+  fs::create_symlink("/etc/passwd", dir_ / "tree/absolute");
+  fs::create_symlink("../../../x", dir_ / "tree/lib/climbing");
+  fs::create_symlink("../../x", dir_ / "tree/lib/beside");
+  fs::remove_all(dir_ / "dest");
+  ASSERT_EQ(run("a out.jax tree"), 0) << output_;
+  EXPECT_TRUE(printed("link tree/absolute leads outside the destination (/etc/passwd)")) << output_;
+  EXPECT_TRUE(printed("link tree/lib/climbing leads outside the destination (../../../x)")) << output_;
+  EXPECT_FALSE(printed("tree/lib/beside")) << output_;
+  EXPECT_EQ(run("x out.jax dest"), 1) << output_;
+  EXPECT_TRUE(printed("The link tree\\absolute is not created")) << output_;
+  EXPECT_TRUE(printed("The link tree\\lib\\climbing is not created")) << output_;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "dest/tree/absolute")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "dest/tree/lib/climbing")));
+  EXPECT_EQ(fs::read_symlink(dir_ / "dest/tree/lib/beside"), "../../x");
+  EXPECT_EQ(fs::read_symlink(dir_ / "dest/tree/lib/libfoo.so"), "libfoo.so.1");
+}
+
+// An installer for Windows makes no links: jaxpack says so when it stores
+// some, and not for Linux installers or with the links followed.
+TEST_F(CliEveryday, WindowsInstallersWarnOfLinks) {
+  write("modules/jaxsfx", std::string(3000, 'L'));
+  write("modules/jaxsfx.exe", std::string(3000, 'W'));
+  const std::string modules = "JAXPACK_MODULE_DIR='" + (dir_ / "modules").string() + "' ";
+  fs::create_symlink("readme.txt", dir_ / "app/readme.link");
+  const struct {
+    const char* command;
+    bool warns;
+  } cases[] = {
+      {"a -sfx setup.exe app", true},
+      {"a -os:windows setup app", true},
+      {"a -sfx setup app", false},
+      {"a -followlinks -sfx setup.exe app", false},
+      {"a out.jax app", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ASSERT_EQ(run(c.command, modules), 0) << output_;
+    EXPECT_EQ(printed("the Windows module makes no links: each of the 1 links stored becomes a small file"),
+              c.warns)
+        << output_;
+  }
+}

@@ -119,7 +119,8 @@ TEST_F(CliInputs, FailedRunKeepsTheOldArchive) {
 }
 
 // What the archive cannot hold is left out with a message; the rest is
-// stored and the exit code says that something was left out.
+// stored and the exit code says that something was left out. (Links are
+// followed here, so that the one to a device is met as a device.)
 TEST_F(CliInputs, WhatCannotBeStoredIsLeftOut) {
   ASSERT_EQ(mkfifo((dir_ / "app/fifo").c_str(), 0600), 0);
   fs::create_symlink("/dev/zero", dir_ / "app/zero");
@@ -133,7 +134,7 @@ TEST_F(CliInputs, WhatCannotBeStoredIsLeftOut) {
   socket_path.copy(address.sun_path, socket_path.size());
   ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
-  EXPECT_EQ(run("a out.jax app", kTimeLimit), 1) << output_;
+  EXPECT_EQ(run("a -followlinks out.jax app", kTimeLimit), 1) << output_;
   ::close(listener);
   const struct {
     const char* archived;
@@ -173,13 +174,21 @@ TEST_F(CliInputs, NamesThatAreNotUtf8) {
   EXPECT_EQ(run("t long.jax"), 0) << output_;
 }
 
-// Links are followed with a note, or skipped with -nolinks; a link to a
-// folder above it does not send the walk round for ever.
+// Links are stored as links (a note for one that leads outside the
+// destination), followed with a note with -followlinks, or skipped with
+// -nolinks; a followed link to a folder above it does not send the walk
+// round for ever.
 TEST_F(CliInputs, Links) {
   write("private.txt", "outside the tree");
   fs::create_symlink(fs::absolute(dir_ / "private.txt"), dir_ / "app/private");
   fs::create_symlink("..", dir_ / "app/data/up");
-  EXPECT_EQ(run("a out.jax app", kTimeLimit), 1) << output_;
+  EXPECT_EQ(run("a out.jax app", kTimeLimit), 0) << output_;
+  EXPECT_TRUE(printed("link app/private leads outside the destination")) << output_;
+  EXPECT_FALSE(printed("app/data/up")) << output_;
+  EXPECT_TRUE(stores("out.jax", "app\\private"));
+  EXPECT_TRUE(stores("out.jax", "app\\data\\up"));
+
+  EXPECT_EQ(run("a -followlinks out.jax app", kTimeLimit), 1) << output_;
   EXPECT_TRUE(printed("following link app/private")) << output_;
   EXPECT_TRUE(printed("skipping app/data/up: a link to a folder that holds it")) << output_;
   EXPECT_TRUE(stores("out.jax", "app\\private"));

@@ -174,7 +174,8 @@ bool ArchiveWriter::add_folder(const EntryInfo& info) {
   fields.unpack_version = 20;
   fields.name = encode_name_field(info.name, options_.name_form);
   apply_entry(info, fields);
-  fields.attributes |= kAttributeFolder;
+  // A Unix folder says what it is in its mode's type bits.
+  if (options_.host_system <= kHostLastDosAttributes) fields.attributes |= kAttributeFolder;
   if (options_.volumes) return put_to_volumes(fields, {}, false);
   return put_header(write_data_block(fields));
 }

@@ -56,6 +56,9 @@ class DataPacker {
 // Encrypted data occupies whole AES blocks.
 inline uint64_t encrypted_size(uint64_t size) { return (size + 15) & ~uint64_t{15}; }
 
+// What "a" does with a symbolic link inside a folder it stores.
+enum class LinkHandling { store, follow, skip };
+
 struct ArchiveOptions {
   bool solid = false;
   bool first_volume = false;  // marks the archive as the first volume of a set

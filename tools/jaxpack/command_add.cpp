@@ -97,7 +97,7 @@ std::vector<std::string> output_names(const CommandLine& command) {
 
 bool plan_blocks(const CommandLine& command, std::vector<PlannedBlock>& plan, bool& refused, std::string& error) {
   SourceWalkOptions walk;
-  walk.follow_links = command.follow_links;
+  walk.links = command.links;
   for (const std::string& name : output_names(command)) {
     if (const std::optional<FileIdentity> identity = identity_of(name)) walk.excluded.push_back(*identity);
   }
@@ -205,6 +205,8 @@ int make_encryption(const CommandLine& command, ArchiveOptions& options,
 
 int run_add(const CommandLine& command) {
   ArchiveOptions options = command.options;
+  // What jaxpack stores comes from a Unix file system: modes and links.
+  options.host_system = kHostUnix;
   if (command.encryption_version) options.encryption_version = static_cast<uint8_t>(*command.encryption_version);
   std::unique_ptr<AesBlockEncryption> encryption;
   if (const int code = make_encryption(command, options, encryption)) return code;
@@ -259,7 +261,16 @@ int run_add(const CommandLine& command) {
   const auto started = std::chrono::steady_clock::now();
   uint64_t total = 0;
   for (const PlannedBlock& block : plan) {
-    if (!block.entry.is_folder && !block.entry.path.empty()) total += file_size_or_zero(block.entry.path);
+    if (!block.entry.is_folder && !block.entry.link_target && !block.entry.path.empty())
+      total += file_size_or_zero(block.entry.path);
+  }
+  const size_t links = static_cast<size_t>(std::count_if(
+      plan.begin(), plan.end(), [](const PlannedBlock& block) { return block.entry.link_target.has_value(); }));
+  if (links > 0 && command.module != ModuleChoice::none && uses_windows_module(command, command.archive)) {
+    std::fprintf(stderr,
+                 "jaxpack: warning: the Windows module makes no links: each of the %zu links stored becomes a "
+                 "small file holding its target (-followlinks stores what they lead to)\n",
+                 links);
   }
   Progress progress("jaxpack: " + command.archive, total);
   uint64_t files = 0, input_bytes = 0, output_bytes = 0;
@@ -314,6 +325,12 @@ int run_add(const CommandLine& command) {
     const SourceEntry& entry = block.entry;
     if (entry.is_folder) {
       ok = writer.add_folder(entry.info);
+      continue;
+    }
+    if (entry.link_target) {
+      MemorySource target(std::vector<uint8_t>(entry.link_target->begin(), entry.link_target->end()));
+      ok = writer.add_file(entry.info, target);
+      files++;
       continue;
     }
     FileSource data(entry.path);

@@ -72,8 +72,12 @@ const char kUsageText[] =
     "  -sfx<module> make an installer: the bytes of <module>, then the archive\n"
     "  -cat<file>   with -sfx or -os: a message catalogue between module and archive\n"
     "  -utf8        store names beyond ASCII in UTF-8 instead of the packed form\n"
-  "  -nolinks     skip symbolic links inside folders (by default they are\n"
-  "               followed, each with a note, and what they lead to is stored)\n"
+    "  -nolinks     skip symbolic links inside folders (by default each is stored\n"
+    "               as a link, its target as its data: the Linux module makes it\n"
+    "               when the target stays inside the destination, the Windows\n"
+    "               module writes a small file holding the target)\n"
+    "  -followlinks follow symbolic links inside folders, each with a note, and\n"
+    "               store what they lead to\n"
     "  -p[password] encrypt file data; a bare -p takes the password from\n"
     "               JAXPACK_PASSWORD or asks for it without echo (a password on\n"
     "               the command line is visible to other users of the machine)\n"
@@ -274,7 +278,9 @@ int parse_add_switch(const std::string& arg, CommandLine& command) {
   } else if (arg == "-cu") {
     command.comment_utf16 = true;
   } else if (arg == "-nolinks") {
-    command.follow_links = false;
+    command.links = LinkHandling::skip;
+  } else if (arg == "-followlinks") {
+    command.links = LinkHandling::follow;
   } else if (arg == "-utf8") {
     command.options.name_form = WideNameForm::utf8;
   } else if (arg == "-sfx") {

@@ -54,7 +54,7 @@ struct CommandLine {
   ArchiveOptions options;
   std::string comment_file;
   bool comment_utf16 = false;  // -cu
-  bool follow_links = true;  // -nolinks: links in folders are skipped
+  LinkHandling links = LinkHandling::store;  // -nolinks, -followlinks
   ModuleChoice module = ModuleChoice::none;
   std::string module_file;
   std::string catalogue_file;

@@ -33,10 +33,15 @@ fs::path own_folder() {
 
 }  // namespace
 
+bool uses_windows_module(const CommandLine& command, const std::string& output) {
+  if (command.module == ModuleChoice::file) return ends_with_exe(command.module_file);
+  return command.module == ModuleChoice::windows_module ||
+         (command.module == ModuleChoice::automatic && ends_with_exe(output));
+}
+
 std::string module_path(const CommandLine& command, const std::string& output, std::string& error) {
   if (command.module == ModuleChoice::file) return command.module_file;
-  const bool windows = command.module == ModuleChoice::windows_module ||
-                       (command.module == ModuleChoice::automatic && ends_with_exe(output));
+  const bool windows = uses_windows_module(command, output);
   const char* file = windows ? "jaxsfx.exe" : "jaxsfx";
   std::vector<fs::path> folders;
   if (const char* configured = std::getenv("JAXPACK_MODULE_DIR"); configured && *configured) {

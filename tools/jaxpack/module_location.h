@@ -13,4 +13,8 @@ namespace jaxpack {
 // where it looked, when there is none.
 std::string module_path(const CommandLine& command, const std::string& output, std::string& error);
 
+// Whether the installer named output gets the Windows module: chosen by
+// name or by -os:windows, or a module file whose name ends in .exe.
+bool uses_windows_module(const CommandLine& command, const std::string& output);
+
 }  // namespace jaxpack

@@ -45,10 +45,11 @@ class TreeWalk {
     if (::lstat(path.c_str(), &info) != 0) return fail("cannot examine " + system_error_text(path, errno));
     const bool link = S_ISLNK(info.st_mode);
     if (link) {
-      if (!top && !options_.follow_links) {
+      if (!top && options_.links == LinkHandling::skip) {
         note("skipping link " + path);
         return true;
       }
+      if (!top && options_.links == LinkHandling::store) return store_link(path, name, info);
       if (::stat(path.c_str(), &info) != 0) {
         if (top) return fail("cannot examine " + system_error_text(path, errno));
         return refuse("skipping link " + system_error_text(path, errno));
@@ -70,8 +71,8 @@ class TreeWalk {
     entry.path = path;
     entry.is_folder = S_ISDIR(info.st_mode);
     if (!name_entry(path, name, entry.info)) return true;
-    entry.info.attributes = entry.is_folder ? kAttributeFolder : kAttributeArchive;
-    if (!(info.st_mode & S_IWUSR)) entry.info.attributes |= 0x01;  // read-only
+    // The archive is a Unix one: the attributes are the mode.
+    entry.info.attributes = static_cast<uint32_t>(info.st_mode);
     entry.info.mtime = archive_time_from_unix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
     out_.push_back(std::move(entry));
     if (!S_ISDIR(info.st_mode)) return true;
@@ -107,6 +108,26 @@ class TreeWalk {
     return true;
   }
 
+  // A link as a link: its mode, and its target as its data. A target that
+  // leads outside what is stored gets a note: installers refuse to make it.
+  bool store_link(const std::string& path, const std::string& name, const struct stat& info) {
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(path, ec);
+    if (ec) return refuse("skipping link " + system_error_text(path, ec.value()));
+    SourceEntry entry;
+    entry.path = path;
+    if (!name_entry(path, name, entry.info)) return true;
+    entry.info.attributes = static_cast<uint32_t>(info.st_mode);
+    entry.info.mtime = archive_time_from_unix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+    entry.link_target = target.string();
+    if (leaves_stored_tree(name, target)) {
+      note("link " + path + " leads outside the destination (" + target.string() +
+           "); installers will not make it");
+    }
+    out_.push_back(std::move(entry));
+    return true;
+  }
+
   // The archived name: UTF-8 names as they are, others as 8-bit names when
   // that keeps them; false (after a message) when the name is refused.
   bool name_entry(const std::string& path, const std::string& name, EntryInfo& info) {
@@ -137,6 +158,21 @@ std::optional<FileIdentity> identity_of(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
   return identity_from(info);
+}
+
+bool leaves_stored_tree(const std::string& archived_name, const std::filesystem::path& target) {
+  if (target.empty() || target.is_absolute()) return true;
+  // Components of the link's folder (the argument's own name first: the
+  // destination holds it), then the target's.
+  long depth = static_cast<long>(std::count(archived_name.begin(), archived_name.end(), '\\'));
+  for (const auto& part : target) {
+    if (part == "..") {
+      if (--depth < 0) return true;
+    } else if (part != "." && !part.empty()) {
+      depth++;
+    }
+  }
+  return false;
 }
 
 bool collect_sources(const std::string& argument, const SourceWalkOptions& options,

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@ struct SourceEntry {
   std::string path;  // where to read it
   EntryInfo info;    // name inside the archive and metadata
   bool is_folder = false;
+  // A symbolic link stored as one: its target, which is the entry's data.
+  std::optional<std::string> link_target;
 };
 
 // A file as the file system knows it, whatever name it is reached by.
@@ -27,9 +30,10 @@ struct FileIdentity {
 std::optional<FileIdentity> identity_of(const std::string& path);
 
 struct SourceWalkOptions {
-  // Symbolic links met inside a folder are followed (with a note) or
-  // skipped (with a note). A link named as an argument is always followed.
-  bool follow_links = true;
+  // Symbolic links met inside a folder are stored as links, followed (with
+  // a note) or skipped (with a note). A link named as an argument is always
+  // followed.
+  LinkHandling links = LinkHandling::store;
   // Files never stored, such as the archive being written: named as an
   // argument, they are an error; met in a folder, they are left out.
   std::vector<FileIdentity> excluded;
@@ -40,13 +44,19 @@ struct SourceWalkOptions {
 // with its path relative to the argument's parent.
 //
 // What the archive cannot hold is left out with a message on stderr and
-// refused set: anything that is neither a regular file nor a folder (FIFO,
-// socket, device), a name holding "\" (the archive's separator), and a name
+// refused set: anything that is neither a regular file, a folder nor a
+// symbolic link stored as one (FIFO, socket, device), a name holding "\" (the archive's separator), and a name
 // that is not UTF-8 unless its bytes store losslessly as the archive's
 // 8-bit name. False (with error set) when the argument itself cannot be
 // stored or something cannot be examined.
 bool collect_sources(const std::string& argument, const SourceWalkOptions& options,
                      std::vector<SourceEntry>& out, bool& refused, std::string& error);
+
+// Whether a link archived as archived_name ("\" between components, the
+// argument's own name first) with this target leads outside the folder the
+// archive is extracted into: an absolute target, or one whose ".." climb
+// above it.
+bool leaves_stored_tree(const std::string& archived_name, const std::filesystem::path& target);
 
 // The local DOS date and time of a moment in Unix seconds, plus its odd
 // second and the 100 ns fraction for the extended time.
