@@ -25,6 +25,11 @@ failed=0
 ok() { echo "ok $1"; passed=$((passed + 1)); }
 bad() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
 
+# The button positions below were measured with Wine's default window
+# handling (the prompt scenarios switch it to drawing captions itself, which
+# moves everything inside the window): back to the default.
+timeout 120 "$wine" reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null 2>&1
+
 # Where the buttons are, from the dialog window's top left corner, in pixels
 # (dialog units of the template at the system font of Wine's default setup).
 install_button=(421 347)
