@@ -1,9 +1,11 @@
 #include "shell/installer_face.h"
 
 #include "runtime/bounded_copy.h"
+#include "runtime/display_text.h"
 #include "runtime/exit_status.h"
 #include "runtime/message_ids.h"
 #include "runtime/message_line.h"
+#include "shell/folder_path.h"
 #include "shell/installation_flow.h"
 #include "shell/message_catalogue.h"
 #include "shell/process_state.h"
@@ -13,10 +15,18 @@ namespace {
 InstallerFace* g_installer_face = nullptr;
 
 // The message's text with its argument, escaped for display; false when
-// the id has no text (then nothing is shown).
+// the id has no text (then nothing is shown). The argument is a name, mostly,
+// kept with "\" between its folders: it is shown with the system's own
+// separator, as it is created.
 bool message_line(int message_id, const char* arg, char* line) {
   const char* text = message_text(message_id);
   if (text[0] == 0) return false;
+  char shown[kDisplayNameSize];
+  if (arg != nullptr) {
+    copy_bounded(shown, arg, sizeof(shown));
+    use_native_separators(shown);
+    arg = shown;
+  }
   format_display_line(text, arg, line);
   return true;
 }

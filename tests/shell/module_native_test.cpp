@@ -142,7 +142,8 @@ TEST_F(Module, InstallsItsArchiveIntoTheCurrentFolder) {
   fs::remove_all(dir_ / "out");
   fs::create_directories(dir_ / "out");
   EXPECT_EQ(install(""), 0);
-  EXPECT_NE(read(dir_ / "stdout").find("Extracting app\\bin\\tool"), std::string::npos) << read(dir_ / "stdout");
+  // Names are shown with the system's separator.
+  EXPECT_NE(read(dir_ / "stdout").find("Extracting app/bin/tool"), std::string::npos) << read(dir_ / "stdout");
 }
 
 // Packed data goes through the decoder, whose state carries from file to
@@ -226,7 +227,7 @@ TEST_F(Module, NameTooLongIsRefusedNotCut) {
   EXPECT_EQ(install(), 9);
   EXPECT_EQ(tree(), std::vector<std::string>{"ok.txt"});
   const std::string errors = read(dir_ / "stderr");
-  EXPECT_EQ(errors.find("Cannot create \\x1B]0;t\\x07abcdefghij\\abcdefghij"), 0u) << errors;
+  EXPECT_EQ(errors.find("Cannot create \\x1B]0;t\\x07abcdefghij/abcdefghij"), 0u) << errors;
   EXPECT_EQ(errors.find('\x1b'), std::string::npos);
 }
 
