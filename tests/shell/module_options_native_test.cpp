@@ -12,6 +12,7 @@
 #include <string>
 
 #include "shell/module_options.h"
+#include "tests/shell/installer_run_folder.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -63,11 +64,7 @@ class ModuleOptionRuns : public testing::Test {
   void SetUp() override {
     if (fs::file_size(JAXSFX_PATH) > 512 * 1024 - 64)
       GTEST_SKIP() << "module too large for the archive search";
-    const char* tmp = std::getenv("JAX_TEST_TMP");
-    dir_ = fs::path(tmp ? tmp : fs::temp_directory_path().string()) /
-           ("options-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    dir_ = fresh_run_folder("options");
     fs::create_directories(dir_ / "src");
     std::ofstream(dir_ / "src" / "a.txt") << "alpha";
     std::ofstream(dir_ / "src" / "setup.sh") << "#!/bin/sh\necho ran > ran.txt\n";

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/shell/installer_run_folder.h"
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -38,11 +40,7 @@ class Terminal : public testing::Test {
     // sanitizer build of it is larger than that and cannot install.
     if (fs::file_size(JAXSFX_PATH) > 512 * 1024 - 64)
       GTEST_SKIP() << "module too large for the archive search";
-    const char* tmp = std::getenv("JAX_TEST_TMP");
-    dir_ = fs::path(tmp ? tmp : fs::temp_directory_path().string()) /
-           ("terminal-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    dir_ = fresh_run_folder("terminal");
     fs::create_directories(dir_ / "src");
     fs::create_directories(dir_ / "out");
   }
