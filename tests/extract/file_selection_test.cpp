@@ -31,7 +31,9 @@ TEST(FileSelection, IncludeExcludeAndKeepMasks) {
     EXPECT_EQ(selected_mask(options, c.name), c.selected);
     // "__jax_" names are never selected by a pattern, but exclusion does not
     // know that rule; only keep masks decide there.
-    if (std::strncmp(c.name, "__jax_", 6) != 0) EXPECT_EQ(is_excluded(keep, c.name), c.excluded != 0);
+    if (std::strncmp(c.name, "__jax_", 6) != 0) {
+      EXPECT_EQ(is_excluded(keep, c.name), c.excluded != 0);
+    }
   }
 }
 

@@ -137,7 +137,9 @@ TEST_P(EncryptionRoundTrip, DataDecryptsToTheFilesWithTheirCrc) {
   std::vector<Decrypted> blocks;
   ASSERT_TRUE(walk(bytes, kPassword, main, blocks));
   EXPECT_EQ((main.head.flags & kMainEncryptedHeaders) != 0, c.headers);
-  if (c.headers) EXPECT_EQ(main.encryption_version, c.version);
+  if (c.headers) {
+    EXPECT_EQ(main.encryption_version, c.version);
+  }
   // Comment, folder, three files, end.
   ASSERT_EQ(blocks.size(), 6u);
 

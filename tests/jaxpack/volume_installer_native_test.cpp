@@ -116,7 +116,9 @@ TEST_F(VolumeInstall, BigFileAcrossThreeVolumes) {
     }
 
     EXPECT_EQ(install(first), c.exit_code) << text("stderr.txt");
-    if (c.message[0]) EXPECT_NE(text("stderr.txt").find(c.message), std::string::npos) << text("stderr.txt");
+    if (c.message[0]) {
+      EXPECT_NE(text("stderr.txt").find(c.message), std::string::npos) << text("stderr.txt");
+    }
     EXPECT_EQ(text("out/first.txt"), "before the big one\n");
     if (c.exit_code == 0) {
       EXPECT_TRUE(text("out/big.bin") == big);

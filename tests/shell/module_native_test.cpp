@@ -249,7 +249,9 @@ TEST_F(Module, PasswordFromTheEnvironment) {
       fs::create_directories(dir_ / "out");
       EXPECT_EQ(install("", c.environment), c.code) << read(dir_ / "stderr");
       EXPECT_EQ(fs::exists(dir_ / "out/secret.txt"), c.file);
-      if (c.file) EXPECT_EQ(read(dir_ / "out/secret.txt"), "the secret data");
+      if (c.file) {
+        EXPECT_EQ(read(dir_ / "out/secret.txt"), "the secret data");
+      }
       // The password itself never shows.
       EXPECT_EQ(read(dir_ / "stdout").find("good"), std::string::npos);
       EXPECT_EQ(read(dir_ / "stderr").find("good"), std::string::npos);
@@ -404,7 +406,11 @@ TEST_F(Module, ScriptsDriveTheInstallation) {
     } else {
       EXPECT_FALSE(fs::exists(dir_ / "out" / file));
     }
-    if (c.quiet) EXPECT_EQ(read(dir_ / "stdout"), "");
-    if (!c.quiet) EXPECT_NE(read(dir_ / "stdout").find("Extracting app.txt"), std::string::npos);
+    if (c.quiet) {
+      EXPECT_EQ(read(dir_ / "stdout"), "");
+    }
+    if (!c.quiet) {
+      EXPECT_NE(read(dir_ / "stdout").find("Extracting app.txt"), std::string::npos);
+    }
   }
 }

@@ -118,7 +118,7 @@ class DataCheck::Channel : public UnpackIO {
 };
 
 DataCheck::DataCheck(ArchiveScanner& scanner, Progress& progress)
-    : scanner_(&scanner), progress_(progress), channel_(std::make_unique<Channel>(scanner, progress)) {}
+    : scanner_(&scanner), channel_(std::make_unique<Channel>(scanner, progress)) {}
 
 void DataCheck::move_to_volume(ArchiveScanner& scanner, std::string path) {
   // The parts read so far lie in the volumes before: named from now on.

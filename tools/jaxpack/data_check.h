@@ -43,7 +43,6 @@ class DataCheck {
     uint64_t size = 0;
   };
   std::vector<Part> parts_;
-  Progress& progress_;
   // Files of a solid run continue the decoder state of the file before; the
   // comment gets a decoder of its own, as in the module.
   std::unique_ptr<LzDecoder> file_decoder_;
