@@ -86,8 +86,7 @@ bool unpack_service_data(ArchiveReader& reader, ByteBuffer* memory, DiskFile* ou
     io.set_memory_output(memory, block.unpacked_size_low);
   }
   if (block.has(kFileEncrypted)) {
-    io.set_decryption(block.unpack_version, reader.password,
-                      block.unpack_version >= kHashFlagVersion,
+    io.set_decryption(block.unpack_version, reader.password, block.unpack_version >= kHashFlagVersion,
                       block.has(kFileSalt) ? block.salt : nullptr);
   }
   io.packed_left = block.packed_size_low;

@@ -41,8 +41,7 @@ class ArchiveDataPath : public UnpackIO {
   void set_memory_output(ByteBuffer* buffer, int64_t capacity);
   // Decryption is on (with unpack_version) only for a non-empty password;
   // the cipher is set up in any case, skipped for versions below 29.
-  void set_decryption(int unpack_version, const char* password, bool hash_flag,
-                      const uint8_t* salt);
+  void set_decryption(int unpack_version, const char* password, bool hash_flag, const uint8_t* salt);
   // The block whose flag kFileContinuesInNext decides whether packed bytes
   // are checksummed; null: the input's current file block.
   void set_crc_header(const DataBlock* block) { crc_header = block; }

@@ -73,9 +73,8 @@ bool ArchiveReader::find_signature() {
   ByteBuffer buffer(kSearchBufferSize);
   const int32_t got = read(buffer.data(), kSearchReadSize);
   const uint8_t* bytes = buffer.data();
-  for (int32_t i = 0; got >= static_cast<int32_t>(kSignatureSize) &&
-                      i <= got - static_cast<int32_t>(kSignatureSize);
-       i++) {
+  for (int32_t i = 0;
+       got >= static_cast<int32_t>(kSignatureSize) && i <= got - static_cast<int32_t>(kSignatureSize); i++) {
     if (bytes[i] != 0x4A || !is_signature(bytes + i)) continue;
     sfx_offset = static_cast<int64_t>(kSignatureSize) + i;
     seek_or_report(SeekOrigin::begin, sfx_offset);
@@ -145,8 +144,7 @@ bool ArchiveReader::set_up_header_cipher(const uint8_t* salt) {
     if (!user_face().ask_password(name, password, kArchivePasswordSize)) return false;
     password[kArchivePasswordSize - 1] = 0;
   }
-  derive_key(header_cipher_, salt, password,
-             main_block.encryption_version >= kHashFlagVersion, false);
+  derive_key(header_cipher_, salt, password, main_block.encryption_version >= kHashFlagVersion, false);
   return true;
 }
 

@@ -97,7 +97,9 @@ inline constexpr size_t kNameCapacity = 1024;
 // Encryption versions above this are refused.
 inline constexpr uint8_t kMaxEncryptionVersion = 36;
 // Whether the reader opens an archive whose main block states this version.
-inline constexpr bool encryption_version_readable(unsigned version) { return version <= kMaxEncryptionVersion; }
+inline constexpr bool encryption_version_readable(unsigned version) {
+  return version <= kMaxEncryptionVersion;
+}
 
 // Service block names.
 inline constexpr char kServiceComment[] = "CMT";

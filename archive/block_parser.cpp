@@ -50,11 +50,9 @@ HeaderParse parse_data_block(const uint8_t* bytes, size_t available, DataBlock& 
     }
   }
   block.packed_size = static_cast<uint64_t>(block.packed_size_high) << 32 | block.packed_size_low;
-  block.unpacked_size =
-      static_cast<uint64_t>(block.unpacked_size_high) << 32 | block.unpacked_size_low;
+  block.unpacked_size = static_cast<uint64_t>(block.unpacked_size_high) << 32 | block.unpacked_size_low;
 
-  const size_t name_bytes =
-      block.name_size < cursor.remaining() ? block.name_size : cursor.remaining();
+  const size_t name_bytes = block.name_size < cursor.remaining() ? block.name_size : cursor.remaining();
   if (sub_data == nullptr) {
     decode_file_name(cursor.here(), name_bytes, block);
   } else {
@@ -68,15 +66,14 @@ HeaderParse parse_data_block(const uint8_t* bytes, size_t available, DataBlock& 
     // The sub-block data fills the room between the name and the salt. The
     // high size fields take 8 bytes of that room too; without counting them
     // the data would run 8 bytes past the header.
-    int64_t size = static_cast<int64_t>(block.head.size) - block.name_size -
-                   static_cast<int64_t>(kDataHeaderFixedSize);
+    int64_t size =
+        static_cast<int64_t>(block.head.size) - block.name_size - static_cast<int64_t>(kDataHeaderFixedSize);
     if (block.has(kFileSalt)) size -= kSaltSize;
     if (block.has(kFileLargeSizes)) size -= 8;
     *sub_data = {};
     if (size > 0) {
-      const size_t inside = cursor.remaining() < static_cast<size_t>(size)
-                                ? cursor.remaining()
-                                : static_cast<size_t>(size);
+      const size_t inside =
+          cursor.remaining() < static_cast<size_t>(size) ? cursor.remaining() : static_cast<size_t>(size);
       sub_data->offset = static_cast<uint32_t>(cursor.end());
       sub_data->size = static_cast<uint32_t>(inside);
       cursor.skip(static_cast<size_t>(size));
@@ -146,8 +143,7 @@ HeaderParse parse_end_block(const uint8_t* bytes, size_t available, EndBlock& bl
   return outcome(cursor);
 }
 
-uint32_t parse_other_block_data_size(const uint8_t* bytes, size_t available,
-                                     const BlockHeader& head) {
+uint32_t parse_other_block_data_size(const uint8_t* bytes, size_t available, const BlockHeader& head) {
   if (!(head.flags & kBlockHasData)) return 0;
   HeaderCursor cursor(bytes, header_bytes(bytes, available));
   cursor.skip(kCommonHeaderSize);

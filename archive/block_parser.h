@@ -35,8 +35,7 @@ HeaderParse parse_service_block(const uint8_t* bytes, size_t available, ServiceB
 HeaderParse parse_end_block(const uint8_t* bytes, size_t available, EndBlock& block);
 // Any other kind: the size of the data area after the header (the 32-bit
 // field at offset 7 with flag kBlockHasData, else 0).
-uint32_t parse_other_block_data_size(const uint8_t* bytes, size_t available,
-                                     const BlockHeader& head);
+uint32_t parse_other_block_data_size(const uint8_t* bytes, size_t available, const BlockHeader& head);
 
 // Where the next block starts: block_start + header_size + data_size, the
 // data size being the 64-bit packed size of a file or service block or the

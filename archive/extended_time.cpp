@@ -1,8 +1,7 @@
 #include "archive/extended_time.h"
 
 void parse_extended_time(HeaderCursor& cursor, DataBlock& block) {
-  ArchiveTime* const times[kExtendedTimeCount] = {&block.mtime, &block.ctime, &block.atime,
-                                                  &block.arctime};
+  ArchiveTime* const times[kExtendedTimeCount] = {&block.mtime, &block.ctime, &block.atime, &block.arctime};
   const unsigned field = cursor.u16();
   for (int k = 0; k < kExtendedTimeCount; k++) {
     const unsigned group = field >> extended_time_shift(k) & 0xF;

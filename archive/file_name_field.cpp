@@ -81,8 +81,7 @@ void decode_file_name(const uint8_t* field, size_t size, DataBlock& block) {
   char16_t decoded[kNameCapacity + 1];
   bool narrow_fits = true;
   bool utf8_whole = true;
-  const uint8_t* zero =
-      size > 0 ? static_cast<const uint8_t*>(std::memchr(field, 0, size)) : nullptr;
+  const uint8_t* zero = size > 0 ? static_cast<const uint8_t*>(std::memchr(field, 0, size)) : nullptr;
   if (zero == nullptr) {
     char utf8[kMaxNameFieldRead + 1];
     if (size > 0) std::memcpy(utf8, field, size);

@@ -25,8 +25,8 @@ class UnicodeNameDecoder {
   // The result is always terminated; at most capacity - 1 characters are
   // kept. Narrow bytes beyond narrow_size count as zero, and an operation
   // whose operand bytes are missing ends the name.
-  void decode(const uint8_t* narrow, size_t narrow_size, const uint8_t* packed,
-              size_t packed_size, size_t capacity, char16_t* out);
+  void decode(const uint8_t* narrow, size_t narrow_size, const uint8_t* packed, size_t packed_size,
+              size_t capacity, char16_t* out);
 
  private:
   uint8_t flags_ = 0;

@@ -73,8 +73,9 @@ bool switch_volume(ArchiveReader& reader, ArchiveDataPath* io, char /*command*/)
   // from the previous volume must not pass for one of this volume.
   if (found == 0 && reader.block_type != kBlockEnd) reader.block_type = 0;
   const bool at_data = found != 0 && (reader.block_type == kBlockFile || reader.block_type == kBlockService);
-  const DataBlock& next =
-      reader.block_type == kBlockService ? static_cast<const DataBlock&>(reader.service_block) : reader.file_block;
+  const DataBlock& next = reader.block_type == kBlockService
+                              ? static_cast<const DataBlock&>(reader.service_block)
+                              : reader.file_block;
   if (at_data) {
     if (reader.block_type == kBlockFile && reader.file_block.host_system > kHostLastDosAttributes) {
       reader.file_block.attributes = reader.file_block.is_folder() ? kAttributeFolder : kAttributeArchive;

@@ -38,8 +38,10 @@ void time_round(Contender& c, const std::vector<uint8_t>& data) {
 int main() {
   const std::vector<uint8_t> data = bench::pseudo_random_bytes(kSize);
 
-  Contender ours{[](const uint8_t* p, size_t n) { return ~crc32_update(0xFFFFFFFFu, p, static_cast<uint32_t>(n)); }};
-  Contender anchor{[](const uint8_t* p, size_t n) { return static_cast<uint32_t>(crc32(0, p, static_cast<uInt>(n))); }};
+  Contender ours{
+      [](const uint8_t* p, size_t n) { return ~crc32_update(0xFFFFFFFFu, p, static_cast<uint32_t>(n)); }};
+  Contender anchor{
+      [](const uint8_t* p, size_t n) { return static_cast<uint32_t>(crc32(0, p, static_cast<uInt>(n))); }};
   Contender portable{[](const uint8_t* p, size_t n) { return ~crc32_update_sliced(0xFFFFFFFFu, p, n); }};
   for (int round = 0; round < kRounds; ++round) {
     time_round(ours, data);
@@ -48,7 +50,8 @@ int main() {
   }
 
   if (ours.crc != anchor.crc || portable.crc != anchor.crc) {
-    std::printf("BENCH crc32 MISMATCH ours=%08x portable=%08x anchor=%08x\n", ours.crc, portable.crc, anchor.crc);
+    std::printf("BENCH crc32 MISMATCH ours=%08x portable=%08x anchor=%08x\n", ours.crc, portable.crc,
+                anchor.crc);
     return 1;
   }
   const double a = anchor.best_mb_per_s;

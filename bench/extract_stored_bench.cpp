@@ -67,7 +67,8 @@ int main() {
   fs::remove_all(work);
   fs::create_directories(work / "src" / "payload");
   for (size_t f = 0; f < file_count; f++) {
-    const std::vector<uint8_t> block = bench::pseudo_random_bytes(1 << 20, 0x9E3779B9u + static_cast<uint32_t>(f));
+    const std::vector<uint8_t> block =
+        bench::pseudo_random_bytes(1 << 20, 0x9E3779B9u + static_cast<uint32_t>(f));
     const fs::path name = work / "src" / "payload" / ("file" + std::to_string(f) + ".bin");
     FILE* out = std::fopen(name.c_str(), "wb");
     for (size_t done = 0; done < file_size; done += block.size()) {
@@ -77,8 +78,9 @@ int main() {
     std::fclose(out);
   }
   bool failed = false;
-  if (run("cd " + quote(work / "src") + " && " + quote(jaxpack) + " a ../archive.jax payload >/dev/null && cat " +
-          quote(jaxsfx) + " ../archive.jax > ../setup && chmod +x ../setup && tar -cf ../payload.tar payload") != 0) {
+  if (run("cd " + quote(work / "src") + " && " + quote(jaxpack) +
+          " a ../archive.jax payload >/dev/null && cat " + quote(jaxsfx) +
+          " ../archive.jax > ../setup && chmod +x ../setup && tar -cf ../payload.tar payload") != 0) {
     std::fprintf(stderr, "extract_stored: could not build the inputs\n");
     fs::remove_all(work);
     return 1;
@@ -89,7 +91,8 @@ int main() {
   const double ours = best_run(work / "out", quote(work / "setup") + " -s", &failed);
   const double anchor = best_run(work / "out", "tar -xf " + quote(work / "payload.tar"), &failed);
   // The module's result must be the same tree, byte for byte.
-  if (run("diff -r " + quote(work / "src" / "payload") + " " + quote(work / "out" / "payload") + " >/dev/null") != 0 ||
+  if (run("diff -r " + quote(work / "src" / "payload") + " " + quote(work / "out" / "payload") +
+          " >/dev/null") != 0 ||
       run("cd " + quote(work / "out") + " && rm -rf payload && " + quote(work / "setup") + " -s && diff -r " +
           quote(work / "src" / "payload") + " payload >/dev/null") != 0)
     failed = true;

@@ -56,7 +56,8 @@ std::vector<uint8_t> text_content(size_t size) {
 
 void bench_filter(const char* name, int number, uint32_t length, uint32_t r0, uint32_t r1) {
   std::vector<uint8_t> memory(kFilterMemorySize + 4, 0);
-  const std::vector<uint8_t> input = number == kFilterCapitalEscape ? text_content(length) : block_content(length);
+  const std::vector<uint8_t> input =
+      number == kFilterCapitalEscape ? text_content(length) : block_content(length);
   std::memcpy(memory.data(), input.data(), length);
   const uint32_t regs[8] = {r0, r1, 0, kGlobalArea, length, 0, 0x12345, kFilterMemorySize};
   const int reps = 20;
@@ -112,7 +113,8 @@ void bench_interpreter() {
   }
   uint8_t global[64] = {};
   const uint32_t regs[7] = {};
-  const double seconds = bench::best_seconds(3, [&] { machine.execute_filter(regs, global, 64, nullptr, 0, program); });
+  const double seconds =
+      bench::best_seconds(3, [&] { machine.execute_filter(regs, global, 64, nullptr, 0, program); });
   if (machine.registers[0] != 0) {
     std::printf("BENCH vm_interp MISMATCH\n");
     return;
@@ -197,8 +199,10 @@ void bench_x86_set() {
     std::printf("BENCH lz_decode_x86 MISMATCH\n");
     return;
   }
-  bench::print_rate("lz_decode_x86", bench::mb_per_s(input, filtered_best), bench::mb_per_s(input, plain_best));
-  std::printf("SIZE lz_x86 filtered=%zu plain=%zu gain=%.1f%% (input %zu, %zu files)\n", filtered.size, plain.size,
+  bench::print_rate("lz_decode_x86", bench::mb_per_s(input, filtered_best),
+                    bench::mb_per_s(input, plain_best));
+  std::printf("SIZE lz_x86 filtered=%zu plain=%zu gain=%.1f%% (input %zu, %zu files)\n", filtered.size,
+              plain.size,
               100.0 * (1.0 - static_cast<double>(filtered.size) / static_cast<double>(plain.size)), input,
               files.size());
   // Most of these files is debugging data; the code sections alone, joined
@@ -214,7 +218,8 @@ void bench_x86_set() {
   e8.chain = {{jaxpack::kExecutableFilter}};
   const size_t code_filtered = pack({code}, e8).size, code_plain = pack({code}, none).size;
   std::printf("SIZE lz_x86_code filtered=%zu plain=%zu gain=%.1f%% (input %zu)\n", code_filtered, code_plain,
-              100.0 * (1.0 - static_cast<double>(code_filtered) / static_cast<double>(code_plain)), code.size());
+              100.0 * (1.0 - static_cast<double>(code_filtered) / static_cast<double>(code_plain)),
+              code.size());
 }
 
 }  // namespace

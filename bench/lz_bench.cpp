@@ -46,8 +46,8 @@ void run_set(const char* name, const std::vector<uint8_t>& data) {
 
   libdeflate_compressor* compressor = libdeflate_alloc_compressor(12);
   std::vector<uint8_t> deflate_packed(libdeflate_zlib_compress_bound(compressor, data.size()));
-  deflate_packed.resize(
-      libdeflate_zlib_compress(compressor, data.data(), data.size(), deflate_packed.data(), deflate_packed.size()));
+  deflate_packed.resize(libdeflate_zlib_compress(compressor, data.data(), data.size(), deflate_packed.data(),
+                                                 deflate_packed.size()));
   libdeflate_free_compressor(compressor);
 
   std::vector<uint8_t> xz_packed(lzma_stream_buffer_bound(data.size()));
@@ -71,19 +71,21 @@ void run_set(const char* name, const std::vector<uint8_t>& data) {
     });
     zlib.time([&] {
       uLongf size = static_cast<uLongf>(out.size());
-      return uncompress(out.data(), &size, zlib_packed.data(), static_cast<uLong>(zlib_packed.size())) == Z_OK &&
+      return uncompress(out.data(), &size, zlib_packed.data(), static_cast<uLong>(zlib_packed.size())) ==
+                 Z_OK &&
              size == data.size();
     });
     deflate.time([&] {
       size_t size = 0;
-      return libdeflate_zlib_decompress(decompressor, deflate_packed.data(), deflate_packed.size(), out.data(),
-                                        out.size(), &size) == LIBDEFLATE_SUCCESS &&
+      return libdeflate_zlib_decompress(decompressor, deflate_packed.data(), deflate_packed.size(),
+                                        out.data(), out.size(), &size) == LIBDEFLATE_SUCCESS &&
              size == data.size();
     });
   }
   libdeflate_free_decompressor(decompressor);
   if (!ours.ok || !zlib.ok || !deflate.ok) {
-    std::printf("BENCH lz_decode_%s MISMATCH ours=%d zlib=%d libdeflate=%d\n", name, ours.ok, zlib.ok, deflate.ok);
+    std::printf("BENCH lz_decode_%s MISMATCH ours=%d zlib=%d libdeflate=%d\n", name, ours.ok, zlib.ok,
+                deflate.ok);
     return;
   }
   const double ours_rate = bench::mb_per_s(data.size(), ours.best_seconds);
@@ -100,8 +102,9 @@ void run_set(const char* name, const std::vector<uint8_t>& data) {
 
 int main() {
   using bench::fs::path;
-  run_set("headers", bench::gather("/usr/include", true, kSetCap,
-                                   [](const path& p) { return bench::has_extension(p, {".h", ".hpp"}); }));
+  run_set("headers", bench::gather("/usr/include", true, kSetCap, [](const path& p) {
+            return bench::has_extension(p, {".h", ".hpp"});
+          }));
   run_set("dll", bench::gather("/usr/lib/x86_64-linux-gnu/wine/x86_64-windows", false, kSetCap,
                                [](const path& p) { return bench::has_extension(p, {".dll"}); }));
   run_set("elf", bench::gather("/usr/bin", false, kSetCap, bench::is_elf));

@@ -67,10 +67,12 @@ bool make_large_file(const fs::path& path, uint64_t size) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   std::string stretch;
-  for (int i = 0; stretch.size() < 256 * 1024; i++) stretch += "entry " + std::to_string(i * 2654435761u % 99991u) + ";\n";
+  for (int i = 0; stretch.size() < 256 * 1024; i++)
+    stretch += "entry " + std::to_string(i * 2654435761u % 99991u) + ";\n";
   bool ok = true;
   for (uint64_t at = 0; ok && at + stretch.size() < size; at += uint64_t{64} << 20) {
-    ok = fseeko(f, static_cast<off_t>(at), SEEK_SET) == 0 && std::fwrite(stretch.data(), 1, stretch.size(), f) == stretch.size();
+    ok = fseeko(f, static_cast<off_t>(at), SEEK_SET) == 0 &&
+         std::fwrite(stretch.data(), 1, stretch.size(), f) == stretch.size();
   }
   ok = ok && fseeko(f, static_cast<off_t>(size - 1), SEEK_SET) == 0 && std::fputc('\n', f) != EOF;
   return std::fclose(f) == 0 && ok;
@@ -86,8 +88,8 @@ void large_file_memory(const fs::path& work) {
   }
   for (const char* level : {"-m0", "-m5"}) {
     const fs::path archive = work / "large.jax";
-    const Outcome o = run_measured("'" JAXPACK_PATH "' a " + std::string(level) + " '" + archive.string() + "' '" +
-                                   input.string() + "' >/dev/null");
+    const Outcome o = run_measured("'" JAXPACK_PATH "' a " + std::string(level) + " '" + archive.string() +
+                                   "' '" + input.string() + "' >/dev/null");
     std::printf("SIZE large%s input=%.1f MiB output=%.1f MiB seconds=%.1f%s\n", level, mib(size),
                 mib(size_or_zero(archive)), o.seconds, o.ok ? "" : " FAILED");
     std::printf("RSS large%s peak=%.1f MiB goal<=200 MiB\n", level, o.peak_kib / 1024.0);
@@ -101,8 +103,8 @@ void large_file_memory(const fs::path& work) {
 void count_tree(const fs::path& tree, uint64_t& files, uint64_t& bytes) {
   files = bytes = 0;
   std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(tree, error); !error && it != fs::recursive_directory_iterator();
-       it.increment(error)) {
+  for (auto it = fs::recursive_directory_iterator(tree, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
     if (it->is_regular_file(error) && !it->is_symlink(error)) {
       files++;
       bytes += size_or_zero(it->path());
@@ -139,15 +141,17 @@ void compare_with_makeself(const fs::path& work) {
     uint64_t files = 0, bytes = 0;
     count_tree(copy, files, bytes);
     if (files == 0) continue;
-    std::printf("COMPARE tree=%s%s files=%llu input=%.1f MiB", tree.c_str(), tree == "/usr/share/doc" ? "/[a-f]*" : "",
-                static_cast<unsigned long long>(files), mib(bytes));
+    std::printf("COMPARE tree=%s%s files=%llu input=%.1f MiB", tree.c_str(),
+                tree == "/usr/share/doc" ? "/[a-f]*" : "", static_cast<unsigned long long>(files),
+                mib(bytes));
     struct Tool {
       const char* name;
       std::string command;
       fs::path output;
     };
     std::vector<Tool> tools = {
-        {"jaxpack", "cd '" + work.string() + "' && '" JAXPACK_PATH "' a -sfx'" JAXSFX_PATH "' setup tree >/dev/null",
+        {"jaxpack",
+         "cd '" + work.string() + "' && '" JAXPACK_PATH "' a -sfx'" JAXSFX_PATH "' setup tree >/dev/null",
          work / "setup"},
     };
     if (makeself) {
@@ -161,7 +165,8 @@ void compare_with_makeself(const fs::path& work) {
     for (const Tool& t : tools) {
       fs::remove(t.output);
       const Outcome o = run_measured(t.command);
-      std::printf(" %s size=%.2f MiB seconds=%.1f%s", t.name, mib(size_or_zero(t.output)), o.seconds, o.ok ? "" : " FAILED");
+      std::printf(" %s size=%.2f MiB seconds=%.1f%s", t.name, mib(size_or_zero(t.output)), o.seconds,
+                  o.ok ? "" : " FAILED");
       fs::remove(t.output);
     }
     std::printf("\n");

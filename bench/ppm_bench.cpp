@@ -125,18 +125,19 @@ std::vector<uint8_t> anchor_encode(const std::vector<uint8_t>& data) {
   fs::create_directories(dir);
   const std::string in = (dir / "in").string();
   const std::string out = (dir / "out").string();
-  std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
-                                            static_cast<std::streamsize>(data.size()));
-  const std::string command = "/usr/bin/python3 -c \"import ppmd,sys\n"
-                              "d=open(sys.argv[1],'rb').read()\n"
-                              "f=open(sys.argv[2],'wb')\n"
-                              "e=ppmd.Ppmd7Encoder(f," +
-                              std::to_string(kOrder) + "," + std::to_string(kMemoryMiB << 20) +
-                              ")\n"
-                              "e.encode(d)\n"
-                              "e.flush()\n"
-                              "f.close()\" " +
-                              in + " " + out;
+  std::ofstream(in, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  const std::string command =
+      "/usr/bin/python3 -c \"import ppmd,sys\n"
+      "d=open(sys.argv[1],'rb').read()\n"
+      "f=open(sys.argv[2],'wb')\n"
+      "e=ppmd.Ppmd7Encoder(f," +
+      std::to_string(kOrder) + "," + std::to_string(kMemoryMiB << 20) +
+      ")\n"
+      "e.encode(d)\n"
+      "e.flush()\n"
+      "f.close()\" " +
+      in + " " + out;
   std::vector<uint8_t> packed;
   if (std::system(command.c_str()) == 0) {
     std::ifstream f(out, std::ios::binary);
@@ -216,9 +217,9 @@ void run_set(Anchor& anchor, bool have_anchor, const char* name, const std::vect
 int main() {
   Anchor anchor;
   const bool have_anchor = anchor.load();
-  run_set(anchor, have_anchor, "text",
-          bench::gather("/usr/include", true, kSetCap,
-                        [](const fs::path& p) { return bench::has_extension(p, {".h", ".hpp"}); }));
+  run_set(anchor, have_anchor, "text", bench::gather("/usr/include", true, kSetCap, [](const fs::path& p) {
+            return bench::has_extension(p, {".h", ".hpp"});
+          }));
   run_set(anchor, have_anchor, "x86",
           bench::gather("/usr/lib/i386-linux-gnu/wine/i386-windows", false, kSetCap,
                         [](const fs::path& p) { return bench::has_extension(p, {".dll"}); }));

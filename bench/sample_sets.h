@@ -29,7 +29,10 @@ inline bool is_elf(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
   char magic[4] = {};
   f.read(magic, 4);
-  return f && std::memcmp(magic, "\x7f" "ELF", 4) == 0;
+  return f && std::memcmp(magic,
+                          "\x7f"
+                          "ELF",
+                          4) == 0;
 }
 
 inline std::vector<uint8_t> read_file(const fs::path& p) {
@@ -74,7 +77,8 @@ std::vector<uint8_t> gather(const fs::path& root, bool recursive, size_t cap, Ac
 
 // Those files kept apart and whole: as many as fit together in cap bytes.
 template <typename Accept>
-std::vector<std::vector<uint8_t>> gather_files(const fs::path& root, bool recursive, size_t cap, Accept accept) {
+std::vector<std::vector<uint8_t>> gather_files(const fs::path& root, bool recursive, size_t cap,
+                                               Accept accept) {
   std::vector<std::vector<uint8_t>> files;
   size_t total = 0;
   for (const fs::path& p : sample_paths(root, recursive, accept)) {

@@ -23,7 +23,8 @@ int main() {
     sha1_update(c, data.data(), static_cast<uint32_t>(data.size()), true);
     sha1_final(c, digest, true);
   };
-  const double anchor = bench::mb_per_s(kSize, bench::best_seconds(kRuns, [&] { SHA1(data.data(), data.size(), expected); }));
+  const double anchor =
+      bench::mb_per_s(kSize, bench::best_seconds(kRuns, [&] { SHA1(data.data(), data.size(), expected); }));
   const double ours = bench::mb_per_s(kSize, bench::best_seconds(kRuns, ours_once));
   for (int k = 0; k < 20; k++) {
     if (expected[k] != static_cast<uint8_t>(digest[k / 4] >> (24 - 8 * (k % 4)))) {

@@ -32,6 +32,7 @@ void aes_to_decryption_keys(uint32_t round_keys[kAesRoundKeyWords]) {
   const auto& t = aes_tables.inv_round;
   for (int i = 4; i < 4 * kAesRounds; i++) {
     const uint32_t w = round_keys[i];
-    round_keys[i] = t[0][s[w & 0xFF]] ^ t[1][s[(w >> 8) & 0xFF]] ^ t[2][s[(w >> 16) & 0xFF]] ^ t[3][s[w >> 24]];
+    round_keys[i] =
+        t[0][s[w & 0xFF]] ^ t[1][s[(w >> 8) & 0xFF]] ^ t[2][s[(w >> 16) & 0xFF]] ^ t[3][s[w >> 24]];
   }
 }

@@ -15,9 +15,11 @@
 // equivalent-inverse-cipher keys, which is the form they are kept in.
 
 JAX_AES_TARGET
-void aes_decrypt_block_aesni(const uint32_t round_keys[kAesRoundKeyWords], const uint8_t in[16], uint8_t out[16]) {
+void aes_decrypt_block_aesni(const uint32_t round_keys[kAesRoundKeyWords], const uint8_t in[16],
+                             uint8_t out[16]) {
   const __m128i* k = reinterpret_cast<const __m128i*>(round_keys);
-  __m128i s = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), _mm_loadu_si128(k + kAesRounds));
+  __m128i s =
+      _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), _mm_loadu_si128(k + kAesRounds));
   for (int r = kAesRounds - 1; r >= 1; r--) s = _mm_aesdec_si128(s, _mm_loadu_si128(k + r));
   s = _mm_aesdeclast_si128(s, _mm_loadu_si128(k));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), s);

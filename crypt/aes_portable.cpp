@@ -17,7 +17,9 @@ struct State {
   uint32_t a, b, c, d;
 };
 
-inline State load_state(const uint8_t* p) { return {load_le32(p), load_le32(p + 4), load_le32(p + 8), load_le32(p + 12)}; }
+inline State load_state(const uint8_t* p) {
+  return {load_le32(p), load_le32(p + 4), load_le32(p + 8), load_le32(p + 12)};
+}
 
 inline void store_state(uint8_t* p, const State& s) {
   store_le32(p, s.a);
@@ -26,7 +28,9 @@ inline void store_state(uint8_t* p, const State& s) {
   store_le32(p + 12, s.d);
 }
 
-inline State add_key(const State& s, const uint32_t* k) { return {s.a ^ k[0], s.b ^ k[1], s.c ^ k[2], s.d ^ k[3]}; }
+inline State add_key(const State& s, const uint32_t* k) {
+  return {s.a ^ k[0], s.b ^ k[1], s.c ^ k[2], s.d ^ k[3]};
+}
 inline State add(const State& s, const State& t) { return {s.a ^ t.a, s.b ^ t.b, s.c ^ t.c, s.d ^ t.d}; }
 
 // One inverse round. InvShiftRows takes row r of output column c from input
@@ -44,8 +48,8 @@ inline State inv_round(const State& s, const uint32_t* k) {
 
 inline uint32_t inv_sub_column(uint32_t b0, uint32_t b1, uint32_t b2, uint32_t b3) {
   const auto& box = aes_tables.inv_sbox;
-  return uint32_t(box[b0 & 0xFF]) | uint32_t(box[(b1 >> 8) & 0xFF]) << 8 | uint32_t(box[(b2 >> 16) & 0xFF]) << 16 |
-         uint32_t(box[b3 >> 24]) << 24;
+  return uint32_t(box[b0 & 0xFF]) | uint32_t(box[(b1 >> 8) & 0xFF]) << 8 |
+         uint32_t(box[(b2 >> 16) & 0xFF]) << 16 | uint32_t(box[b3 >> 24]) << 24;
 }
 
 inline State inv_last_round(const State& s, const uint32_t* k) {
@@ -66,7 +70,8 @@ inline State decrypt(State s, const uint32_t* rk) {
 
 }  // namespace
 
-void aes_decrypt_block_portable(const uint32_t round_keys[kAesRoundKeyWords], const uint8_t in[16], uint8_t out[16]) {
+void aes_decrypt_block_portable(const uint32_t round_keys[kAesRoundKeyWords], const uint8_t in[16],
+                                uint8_t out[16]) {
   store_state(out, decrypt(load_state(in), round_keys));
 }
 

@@ -68,8 +68,10 @@ ArchiveCipher::ArchiveCipher() {
 }
 
 ArchiveCipher::~ArchiveCipher() {
-  if (prev_live) prev_live->next_live = next_live;
-  else g_live_ciphers = next_live;
+  if (prev_live)
+    prev_live->next_live = next_live;
+  else
+    g_live_ciphers = next_live;
   if (next_live) next_live->prev_live = prev_live;
   secure_wipe(round_keys, sizeof(round_keys));
   secure_wipe(iv, sizeof(iv));

@@ -11,7 +11,7 @@ struct CpuFeatures {
   bool sse41 = false;
   bool pclmul = false;  // carry-less multiply (PCLMULQDQ)
   bool aesni = false;
-  bool sha = false;     // SHA-1 / SHA-256 instructions
+  bool sha = false;  // SHA-1 / SHA-256 instructions
 };
 
 const CpuFeatures& cpu_features();

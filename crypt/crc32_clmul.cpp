@@ -60,7 +60,9 @@ constexpr size_t kStride = 16 * kLanes;
 
 namespace {
 
-JAX_CLMUL_INLINE __m128i load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+JAX_CLMUL_INLINE __m128i load(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
 
 // acc·x^(distance) + next, with the distance given by the constant pair.
 JAX_CLMUL_INLINE __m128i fold(__m128i acc, __m128i constants, __m128i next) {
@@ -89,7 +91,8 @@ JAX_CLMUL_ENTRY uint32_t crc32_update_clmul(uint32_t crc, const uint8_t* data, s
   length -= kStride;
 
   // Four independent lanes hide the multiplier's latency.
-  const __m128i by512 = _mm_set_epi64x(static_cast<long long>(kFold512Second), static_cast<long long>(kFold512First));
+  const __m128i by512 =
+      _mm_set_epi64x(static_cast<long long>(kFold512Second), static_cast<long long>(kFold512First));
   while (length >= kStride) {
     a0 = fold(a0, by512, load(data));
     a1 = fold(a1, by512, load(data + 16));
@@ -99,7 +102,8 @@ JAX_CLMUL_ENTRY uint32_t crc32_update_clmul(uint32_t crc, const uint8_t* data, s
     length -= kStride;
   }
 
-  const __m128i by128 = _mm_set_epi64x(static_cast<long long>(kFold128Second), static_cast<long long>(kFold128First));
+  const __m128i by128 =
+      _mm_set_epi64x(static_cast<long long>(kFold128Second), static_cast<long long>(kFold128First));
   __m128i acc = fold(a0, by128, a1);
   acc = fold(acc, by128, a2);
   acc = fold(acc, by128, a3);

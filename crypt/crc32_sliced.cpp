@@ -30,10 +30,12 @@ uint32_t crc32_update_sliced(uint32_t crc, const uint8_t* data, size_t length) {
     const uint32_t w1 = load_le32(data + 4);
     const uint32_t w2 = load_le32(data + 8);
     const uint32_t w3 = load_le32(data + 12);
-    const uint32_t later = (T[11][w1 & 0xFF] ^ T[10][(w1 >> 8) & 0xFF] ^ T[9][(w1 >> 16) & 0xFF] ^ T[8][w1 >> 24]) ^
-                           (T[7][w2 & 0xFF] ^ T[6][(w2 >> 8) & 0xFF] ^ T[5][(w2 >> 16) & 0xFF] ^ T[4][w2 >> 24]) ^
-                           (T[3][w3 & 0xFF] ^ T[2][(w3 >> 8) & 0xFF] ^ T[1][(w3 >> 16) & 0xFF] ^ T[0][w3 >> 24]);
-    crc = ((T[15][w0 & 0xFF] ^ T[14][(w0 >> 8) & 0xFF]) ^ (T[13][(w0 >> 16) & 0xFF] ^ T[12][w0 >> 24])) ^ later;
+    const uint32_t later =
+        (T[11][w1 & 0xFF] ^ T[10][(w1 >> 8) & 0xFF] ^ T[9][(w1 >> 16) & 0xFF] ^ T[8][w1 >> 24]) ^
+        (T[7][w2 & 0xFF] ^ T[6][(w2 >> 8) & 0xFF] ^ T[5][(w2 >> 16) & 0xFF] ^ T[4][w2 >> 24]) ^
+        (T[3][w3 & 0xFF] ^ T[2][(w3 >> 8) & 0xFF] ^ T[1][(w3 >> 16) & 0xFF] ^ T[0][w3 >> 24]);
+    crc =
+        ((T[15][w0 & 0xFF] ^ T[14][(w0 >> 8) & 0xFF]) ^ (T[13][(w0 >> 16) & 0xFF] ^ T[12][w0 >> 24])) ^ later;
     data += 16;
     length -= 16;
   }

@@ -12,7 +12,8 @@ KeyCache g_key_cache;
 
 KeyCache& key_cache() { return g_key_cache; }
 
-bool find_cached_key(const char* password, const uint8_t* salt, bool hash_flag, uint8_t key[16], uint8_t iv[16]) {
+bool find_cached_key(const char* password, const uint8_t* salt, bool hash_flag, uint8_t key[16],
+                     uint8_t iv[16]) {
   for (const KeyCacheEntry& e : g_key_cache.entries) {
     if (std::strncmp(e.password, password, sizeof(e.password)) != 0) continue;
     if (e.salt_present != (salt != nullptr)) continue;

@@ -45,7 +45,8 @@ uint32_t build_hash_input(const char* password, const uint8_t* salt, uint8_t* in
 
 }  // namespace
 
-void compute_derived_key(const char* password, const uint8_t* salt, bool hash_flag, uint8_t key[16], uint8_t iv[16]) {
+void compute_derived_key(const char* password, const uint8_t* salt, bool hash_flag, uint8_t key[16],
+                         uint8_t iv[16]) {
   uint8_t input[2 * kMaxPasswordUnits + 8];
   const uint32_t length = build_hash_input(password, salt, input);
 
@@ -56,7 +57,8 @@ void compute_derived_key(const char* password, const uint8_t* salt, bool hash_fl
     // With hash_flag clear this may rewrite blocks of input; the next round
     // hashes it as it then stands, which is what old archives were made with.
     sha1_update(context, input, length, hash_flag);
-    uint8_t counter[3] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i >> 16)};
+    uint8_t counter[3] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8),
+                          static_cast<uint8_t>(i >> 16)};
     sha1_update(context, counter, 3, hash_flag);
     if (i % kIvStep == 0) {
       Sha1Context snapshot = context;
@@ -74,7 +76,8 @@ void compute_derived_key(const char* password, const uint8_t* salt, bool hash_fl
   wipe_stack_below();
 }
 
-void cached_derived_key(const char* password, const uint8_t* salt, bool hash_flag, uint8_t key[16], uint8_t iv[16]) {
+void cached_derived_key(const char* password, const uint8_t* salt, bool hash_flag, uint8_t key[16],
+                        uint8_t iv[16]) {
   if (find_cached_key(password, salt, hash_flag, key, iv)) return;
   compute_derived_key(password, salt, hash_flag, key, iv);
   store_cached_key(password, salt, hash_flag, key, iv);

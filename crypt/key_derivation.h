@@ -15,11 +15,13 @@ struct ArchiveCipher;
 // (33 without a salt) give keys of their own.
 //
 // password is narrow text in the ANSI code page; salt is 8 bytes or null.
-void compute_derived_key(const char* password, const uint8_t* salt, bool hash_flag, uint8_t key[16], uint8_t iv[16]);
+void compute_derived_key(const char* password, const uint8_t* salt, bool hash_flag, uint8_t key[16],
+                         uint8_t iv[16]);
 
 // compute_derived_key through the key cache: a recent password, salt and
 // flag combination costs nothing.
-void cached_derived_key(const char* password, const uint8_t* salt, bool hash_flag, uint8_t key[16], uint8_t iv[16]);
+void cached_derived_key(const char* password, const uint8_t* salt, bool hash_flag, uint8_t key[16],
+                        uint8_t iv[16]);
 
 // Sets cipher up for decryption with the key and iv of password and salt.
 // An empty password or skip (data of unpack versions below 29, which used

@@ -68,7 +68,8 @@ void sha1_compress_sha_ext(uint32_t state[5], uint8_t* blocks, size_t block_coun
     s.abcd = abcd;
     s.e = e;
     for (int k = 0; k < 4; k++) {
-      s.m[k] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * k)), byte_swap);
+      s.m[k] =
+          _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * k)), byte_swap);
     }
     all_groups(s, std::make_integer_sequence<int, 20>{});
     // E of the result is rotl30 of A before the last group, added to the old E.

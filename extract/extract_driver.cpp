@@ -36,7 +36,9 @@ LocalTime to_local_time(const ArchiveTime& time) {
   return t;
 }
 
-bool report_progress(const char* name, bool skipping) { return user_face().report_file_progress(name, skipping); }
+bool report_progress(const char* name, bool skipping) {
+  return user_face().report_file_progress(name, skipping);
+}
 
 bool is_stop_block(const ArchiveReader& reader) {
   return reader.block_type == kBlockOldAuthenticity || reader.block_type == kBlockOldAuthenticity2 ||
@@ -237,8 +239,9 @@ bool ExtractDriver::extract_file(SfxOptions& options, ArchiveReader& reader) {
       const int64_t size = static_cast<int64_t>(block.unpacked_size);
       // A link is made once its target is known; until then its name is
       // only freed (asking before replacing), with nothing created.
-      bool created = link ? free_name(output_name_, output_wide_, block.dos_mtime, size, &skipped)
-                          : prepare_output(&output, output_name_, output_wide_, block.dos_mtime, size, &skipped);
+      bool created =
+          link ? free_name(output_name_, output_wide_, block.dos_mtime, size, &skipped)
+               : prepare_output(&output, output_name_, output_wide_, block.dos_mtime, size, &skipped);
       if (!created && !skipped) {
         reported = true;
         report_create_error(name_);
@@ -427,7 +430,8 @@ bool ExtractDriver::free_name(char* name, char16_t* wide, uint32_t dos_time, int
     }
     char new_name[kNameBufferSize];
     copy_bounded(new_name, name, sizeof(new_name));
-    const char answer = static_cast<char>(user_face().ask_replace(new_name, sizeof(new_name), size, dos_time));
+    const char answer =
+        static_cast<char>(user_face().ask_replace(new_name, sizeof(new_name), size, dos_time));
     if (answer == 'Y') break;
     if (answer == 'C') fatal_exit(kExitUserBreak);
     if (answer == 'R') {

@@ -51,8 +51,8 @@ void restore_security_data(ArchiveReader& reader, const char* name, const char16
   enable_privileges();
   uint32_t parts = platform::kOwnerSecurity | platform::kGroupSecurity | platform::kDaclSecurity;
   if (security_privilege) parts |= platform::kSaclSecurity;
-  const bool fits = descriptor.length() > 0 &&
-                    descriptor_fits(descriptor.data(), static_cast<size_t>(descriptor.length()));
+  const bool fits =
+      descriptor.length() > 0 && descriptor_fits(descriptor.data(), static_cast<size_t>(descriptor.length()));
   if (!fits || !platform::set_file_security(name, wide, parts, descriptor.data())) {
     report_error(kMsgSecurityNotSet, name);
     set_code(kExitWarning);

@@ -10,8 +10,8 @@
 
 namespace {
 
-std::vector<uint8_t> run(AesEngine engine, const uint8_t* key, const uint8_t* iv, const uint8_t* data, size_t size,
-                         size_t split, uint8_t chain_out[16]) {
+std::vector<uint8_t> run(AesEngine engine, const uint8_t* key, const uint8_t* iv, const uint8_t* data,
+                         size_t size, size_t split, uint8_t chain_out[16]) {
   select_aes_engine(engine);
   ArchiveCipher cipher;
   cipher_init(cipher, key, iv);

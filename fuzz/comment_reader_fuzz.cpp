@@ -71,8 +71,8 @@ std::vector<uint8_t> wrap_comment(const uint8_t* text, size_t size, bool utf16) 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fatal_hooks().exit_process = throw_fatal;
-  const bool module = std::search(data, data + size, kArchiveSignature,
-                                  kArchiveSignature + kSignatureSize) != data + size;
+  const bool module =
+      std::search(data, data + size, kArchiveSignature, kArchiveSignature + kSignatureSize) != data + size;
   std::vector<uint8_t> file;
   if (module) {
     file.assign(data, data + size);

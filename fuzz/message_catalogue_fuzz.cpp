@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   MessageCatalogue& catalogue = message_catalogue();
   if (load_catalogue(catalogue, input_path().c_str())) {
-    if (catalogue.text_length < 0 || catalogue.text_length > 65536 || catalogue.text[catalogue.text_length] != 0)
+    if (catalogue.text_length < 0 || catalogue.text_length > 65536 ||
+        catalogue.text[catalogue.text_length] != 0)
       __builtin_trap();
   }
   // A translation that reaches the formatter takes the English text's one

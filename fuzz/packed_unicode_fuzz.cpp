@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> narrow(data, data + narrow_size);
   const std::vector<uint8_t> packed(data + narrow_size, data + size);
   std::vector<char16_t> out(capacity, 0xFFFF);
-  decode_packed_unicode(narrow.data(), narrow.size(), packed.data(), packed.size(), capacity,
-                        out.data());
+  decode_packed_unicode(narrow.data(), narrow.size(), packed.data(), packed.size(), capacity, out.data());
   bool terminated = false;
   for (char16_t c : out) terminated = terminated || c == 0;
   if (!terminated) __builtin_trap();

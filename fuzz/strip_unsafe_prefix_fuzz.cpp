@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char* narrow = narrow_text.data();
   // Pairs of bytes as UTF-16 units, so wide names reach every unit value.
   std::vector<char16_t> wide_text;
-  for (size_t i = 0; i + 1 < size; i += 2) wide_text.push_back(static_cast<char16_t>(data[i] | data[i + 1] << 8));
+  for (size_t i = 0; i + 1 < size; i += 2)
+    wide_text.push_back(static_cast<char16_t>(data[i] | data[i + 1] << 8));
   wide_text.push_back(0);
   char16_t* wide = wide_text.data();
 

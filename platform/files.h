@@ -37,7 +37,7 @@ constexpr uint32_t kAttrReadOnly = 0x1;
 constexpr uint32_t kAttrHidden = 0x2;
 constexpr uint32_t kAttrFolder = 0x10;
 constexpr uint32_t kAttrArchive = 0x20;
-constexpr uint32_t kAttrReparsePoint = 0x400;  // a symbolic link or junction
+constexpr uint32_t kAttrReparsePoint = 0x400;   // a symbolic link or junction
 constexpr uint32_t kNoAttributes = 0xFFFFFFFF;  // the name does not exist
 
 // An open file of the system; all bits set is "none".
@@ -55,8 +55,7 @@ bool can_open_folders();
 
 // An existing file, for reading, plus writing when for_writing. Others may
 // read it, and write too when others_may_write. Hints sequential reading.
-FileHandle open_file(const char* name, const char16_t* wide, bool for_writing,
-                     bool others_may_write);
+FileHandle open_file(const char* name, const char16_t* wide, bool for_writing, bool others_may_write);
 // Creates the file, or truncates an existing one, for reading and writing;
 // others may read it. A link at the name is replaced by the new file.
 FileHandle create_file(const char* name, const char16_t* wide);
@@ -82,8 +81,7 @@ bool set_file_end(FileHandle file);
 bool is_device(FileHandle file);
 // Null leaves that time as it is. POSIX keeps no settable creation time and
 // ignores it.
-bool set_file_times(FileHandle file, const uint64_t* creation, const uint64_t* access,
-                    const uint64_t* write);
+bool set_file_times(FileHandle file, const uint64_t* creation, const uint64_t* access, const uint64_t* write);
 
 // kNoAttributes when the name does not exist.
 uint32_t get_attributes(const char* name, const char16_t* wide);
@@ -147,8 +145,7 @@ enum class FindResult { found, no_more_files, not_found, failed };
 
 // Starts a search for a mask ("folder\*.txt" or one plain name). not_found
 // stands for both "no such file" and "no such path".
-FindResult find_first(const char* mask, const char16_t* wide_mask, SearchHandle* search,
-                      FindData* data);
+FindResult find_first(const char* mask, const char16_t* wide_mask, SearchHandle* search, FindData* data);
 FindResult find_next(SearchHandle search, FindData* data);
 void find_close(SearchHandle search);
 

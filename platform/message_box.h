@@ -5,9 +5,9 @@
 namespace platform {
 
 enum class MessageBoxKind {
-  error_ok,        // OK, exclamation icon
+  error_ok,         // OK, exclamation icon
   question_yes_no,  // Yes and No, question icon
-  retry_cancel,    // Retry and Cancel, exclamation icon
+  retry_cancel,     // Retry and Cancel, exclamation icon
 };
 
 // True for OK, Yes or Retry.

@@ -34,7 +34,8 @@ bool browse_for_folder(WindowHandle owner, const char* title, char* out, size_t 
 
 // The open-file dialog: name (size bytes) in and out; filter_name names
 // the "*.*" filter. False when cancelled.
-bool open_file_dialog(WindowHandle owner, const char* title, char* name, size_t size, const char* filter_name);
+bool open_file_dialog(WindowHandle owner, const char* title, char* name, size_t size,
+                      const char* filter_name);
 
 // value in the user's locale: no decimals, groups of three digits split by
 // the locale's thousands separator, a negative number in parentheses. out

@@ -46,8 +46,10 @@ char* html_to_plain_text(const char* text) {
   };
   for (const char* p = text; *p;) {
     if (*p == '<') {
-      if (starts_with_tag(p, "</p>")) put("\r\n\r\n");
-      else if (starts_with_tag(p, "<br>")) put("\r\n");
+      if (starts_with_tag(p, "</p>"))
+        put("\r\n\r\n");
+      else if (starts_with_tag(p, "<br>"))
+        put("\r\n");
       p = starts_with_tag(p, kStyleStart) ? skip_style(p) : skip_tag(p);
       continue;
     }

@@ -121,7 +121,9 @@ bool DiskFile::make_staged(const char* narrow, const char16_t* wide, const char*
   return false;
 }
 
-bool DiskFile::create_staged(const char* narrow, const char16_t* wide) { return make_staged(narrow, wide, nullptr); }
+bool DiskFile::create_staged(const char* narrow, const char16_t* wide) {
+  return make_staged(narrow, wide, nullptr);
+}
 
 bool DiskFile::create_link(const char* narrow, const char16_t* wide, const char* target) {
   if (!make_staged(narrow, wide, target)) return false;
@@ -184,7 +186,8 @@ bool DiskFile::close_and_delete() {
 
 int32_t DiskFile::read(void* buffer, uint32_t count) {
   int32_t n = platform::read_file(handle_, buffer, count);
-  if (n < 0 && count > kDeviceReadSize && is_device()) n = platform::read_file(handle_, buffer, kDeviceReadSize);
+  if (n < 0 && count > kDeviceReadSize && is_device())
+    n = platform::read_file(handle_, buffer, kDeviceReadSize);
   if (n < 0 && report_errors) fatal_read_error(name);
   return n;
 }

@@ -4,7 +4,7 @@
 // Process exit codes.
 enum ExitCode : int32_t {
   kExitSuccess = 0,
-  kExitWarning = 1,       // minor error; never replaces another code
+  kExitWarning = 1,  // minor error; never replaces another code
   kExitFatal = 2,
   kExitCrc = 3,
   kExitWrite = 5,

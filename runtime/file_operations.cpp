@@ -3,15 +3,21 @@
 #include "runtime/bounded_copy.h"
 #include "platform/files.h"
 
-uint32_t get_attributes(const char* name, const char16_t* wide) { return platform::get_attributes(name, wide); }
+uint32_t get_attributes(const char* name, const char16_t* wide) {
+  return platform::get_attributes(name, wide);
+}
 
 bool set_attributes(const char* name, const char16_t* wide, uint32_t attributes) {
   return platform::set_attributes(name, wide, attributes);
 }
 
-bool clear_attributes(const char* name, const char16_t* wide) { return platform::set_attributes(name, wide, 0); }
+bool clear_attributes(const char* name, const char16_t* wide) {
+  return platform::set_attributes(name, wide, 0);
+}
 
-bool file_exists(const char* name, const char16_t* wide) { return get_attributes(name, wide) != kNoAttributes; }
+bool file_exists(const char* name, const char16_t* wide) {
+  return get_attributes(name, wide) != kNoAttributes;
+}
 
 bool delete_file(const char* name, const char16_t* wide) { return platform::delete_file(name, wide); }
 

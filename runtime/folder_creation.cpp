@@ -65,7 +65,8 @@ void create_path(const char* name, const char16_t* wide, bool parents_only) {
   if (!parents_only && !last_is_separator) create_folder(narrow, wide, 0);
 }
 
-void set_folder_times(const char* name, const LocalTime* mtime, const LocalTime* ctime, const LocalTime* atime) {
+void set_folder_times(const char* name, const LocalTime* mtime, const LocalTime* ctime,
+                      const LocalTime* atime) {
   if (!platform::can_open_folders()) return;
   uint64_t m = mtime ? mtime->value() : 0;
   uint64_t c = ctime ? ctime->value() : 0;

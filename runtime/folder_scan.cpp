@@ -44,7 +44,8 @@ bool printable_ascii(const char* text) {
   return true;
 }
 
-void fill_entry(const char* mask, const char16_t* wide_mask, const platform::FindData& found, FoundEntry* entry) {
+void fill_entry(const char* mask, const char16_t* wide_mask, const platform::FindData& found,
+                FoundEntry* entry) {
   bool all_ascii;
   if (platform::use_wide_names()) {
     join(entry->wide_path, wide_mask, folder_part(wide_mask), found.wide_name);
@@ -145,4 +146,3 @@ bool find_entry(const char* name, const char16_t* wide, FoundEntry* entry) {
   fill_entry(narrow, wide_name, found, entry);
   return true;
 }
-

@@ -4,8 +4,7 @@
 
 #include "runtime/error_reports.h"
 
-void* grow_array_block(void* block, int32_t& length, int32_t& capacity, int32_t n,
-                       size_t element_size) {
+void* grow_array_block(void* block, int32_t& length, int32_t& capacity, int32_t n, size_t element_size) {
   // The sums are formed in 64 bits: near the top of the signed 32-bit range
   // they would otherwise wrap to a small or negative size and the array would
   // be written past its end.

@@ -13,8 +13,7 @@
 // space, ends the process with "Not enough memory" (exit code 8); a caller's
 // size arithmetic that wrapped around therefore cannot shrink or corrupt the
 // array. Returns the (possibly moved) block.
-void* grow_array_block(void* block, int32_t& length, int32_t& capacity, int32_t n,
-                       size_t element_size);
+void* grow_array_block(void* block, int32_t& length, int32_t& capacity, int32_t n, size_t element_size);
 // A block of exactly n elements (none for 0), with the same failure rule.
 void* allocate_array_block(int32_t n, size_t element_size);
 
@@ -57,9 +56,7 @@ class GrowableArray {
   T& operator[](int32_t i) { return data_[i]; }
   const T& operator[](int32_t i) const { return data_[i]; }
 
-  void grow(int32_t n) {
-    data_ = static_cast<T*>(grow_array_block(data_, length_, capacity_, n, sizeof(T)));
-  }
+  void grow(int32_t n) { data_ = static_cast<T*>(grow_array_block(data_, length_, capacity_, n, sizeof(T))); }
 
   // Shrinking keeps the block, so a buffer reused for many headers settles
   // at its largest size instead of reallocating every time.

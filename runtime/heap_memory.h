@@ -6,5 +6,5 @@
 // zero-filled; a failed call returns null and the caller decides what that
 // means (the growable arrays treat it as fatal).
 void* mem_alloc(size_t bytes);
-void mem_free(void* block);                     // null is ignored
+void mem_free(void* block);                    // null is ignored
 void* mem_realloc(void* block, size_t bytes);  // null block: allocates; the block may move

@@ -6,8 +6,8 @@
 // steps, years 1980 to 2107). A year of 0 means "no time".
 struct LocalTime {
   uint32_t year = 0;
-  uint32_t month = 0;   // 1..12
-  uint32_t day = 0;     // 1..31
+  uint32_t month = 0;  // 1..12
+  uint32_t day = 0;    // 1..31
   uint32_t hour = 0;
   uint32_t minute = 0;
   uint32_t second = 0;

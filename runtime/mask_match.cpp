@@ -35,8 +35,7 @@ bool mask_matches(const char* mask, const char* name) {
   if (has_wildcards(mask)) {
     // The name part has wildcards: any folder at or below the mask's.
     int compared = name_folder < mask_folder ? name_folder : mask_folder;
-    if (mask_folder > 0 && platform::compare_nocase(name, compared, mask, mask_folder) != 0)
-      return false;
+    if (mask_folder > 0 && platform::compare_nocase(name, compared, mask, mask_folder) != 0) return false;
   } else if (platform::compare_nocase(mask, mask_folder, name, name_folder) != 0) {
     return false;
   }

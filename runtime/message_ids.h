@@ -34,7 +34,7 @@ enum MessageId : int {
   kMsgFolderNotAccessible = 130,
   kMsgFilesNotCreated = 131,
   kMsgFilesCorrupt = 132,
-  kMsgAllFiles = 133,  // the catch-all filter of the volume prompt's file dialog
+  kMsgAllFiles = 133,           // the catch-all filter of the volume prompt's file dialog
   kMsgInstructionsFirst = 150,  // 150 to 155: the instructions shown without a script
   kMsgInstructionsLast = 155,
   // The terminal front end.
@@ -51,5 +51,5 @@ enum MessageId : int {
   kMsgUnsafeLink = 171,
   kMsgSeekError = 516,
   kMsgNothingExtracted = 835,
-  kMsgCommentCrcFailed = 1135,   // no built-in text
+  kMsgCommentCrcFailed = 1135,  // no built-in text
 };

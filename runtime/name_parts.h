@@ -18,9 +18,7 @@ inline bool is_separator(char16_t c) { return c == u'\\' || c == u'/'; }
 // The character after the last separator; without a separator, what follows
 // a leading drive ("C:name" gives "name"), otherwise the path itself.
 const char* name_part(const char* path);
-inline char* name_part(char* path) {
-  return const_cast<char*>(name_part(static_cast<const char*>(path)));
-}
+inline char* name_part(char* path) { return const_cast<char*>(name_part(static_cast<const char*>(path))); }
 const char16_t* name_part_w(const char16_t* path);
 inline char16_t* name_part_w(char16_t* path) {
   return const_cast<char16_t*>(name_part_w(static_cast<const char16_t*>(path)));
@@ -39,9 +37,7 @@ void remove_name_part(char* path);
 // The last character of text (its lead byte when it is a double-byte
 // character), or text itself when it is empty.
 const char* last_char(const char* text);
-inline char* last_char(char* text) {
-  return const_cast<char*>(last_char(static_cast<const char*>(text)));
-}
+inline char* last_char(char* text) { return const_cast<char*>(last_char(static_cast<const char*>(text))); }
 
 // The last dot of the name part, or null: a dot in a folder name never makes
 // an extension.

@@ -23,8 +23,8 @@ bool is_valid_name(const char* name) {
 
 void replace_invalid_chars(char* name, bool all) {
   for (char* p = name; *p != 0; p = next_char(p)) {
-    bool replace = is_late_colon(name, p) || *p == '?' || *p == '*' ||
-                   (all && (is_control(*p) || is_reserved(*p)));
+    bool replace =
+        is_late_colon(name, p) || *p == '?' || *p == '*' || (all && (is_control(*p) || is_reserved(*p)));
     if (replace) *p = '_';
   }
 }

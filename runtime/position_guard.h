@@ -8,7 +8,8 @@
 // where it is: the old position means nothing there.
 class PositionGuard {
  public:
-  explicit PositionGuard(DiskFile& file) : file_(file), position_(file.tell()), close_count_(file.close_count) {}
+  explicit PositionGuard(DiskFile& file)
+      : file_(file), position_(file.tell()), close_count_(file.close_count) {}
   ~PositionGuard() {
     if (file_.close_count == close_count_) file_.seek_or_report(SeekOrigin::begin, position_);
   }

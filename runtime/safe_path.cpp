@@ -205,8 +205,8 @@ const char16_t* strip_unsafe_prefix_w(const char16_t* path, char16_t* out, size_
   return strip(path, out, out_size);
 }
 
-bool make_safe_relative_path(const char* narrow, const char16_t* wide, char* out,
-                             char16_t* out_wide, size_t out_size) {
+bool make_safe_relative_path(const char* narrow, const char16_t* wide, char* out, char16_t* out_wide,
+                             size_t out_size) {
   if (out_size == 0) return false;
   bool has_wide = wide != nullptr && wide[0] != 0;
   if (out_wide != nullptr) out_wide[0] = 0;

@@ -17,8 +17,7 @@
 // This is the classic, prefix-only rule that masks are compared with; it
 // does not look at the end of the path ("a\.." stays). Extraction uses
 // make_safe_relative_path.
-const char* strip_unsafe_prefix(const char* path, char* out = nullptr,
-                                size_t out_size = kNameBufferSize);
+const char* strip_unsafe_prefix(const char* path, char* out = nullptr, size_t out_size = kNameBufferSize);
 const char16_t* strip_unsafe_prefix_w(const char16_t* path, char16_t* out = nullptr,
                                       size_t out_size = kNameBufferSize);
 
@@ -36,8 +35,8 @@ const char16_t* strip_unsafe_prefix_w(const char16_t* path, char16_t* out = null
 // out_wide may be null when no wide form is wanted; it receives an empty
 // text when wide is null or empty. Apply it to the texts that reach the file
 // system, after any code-page conversion.
-bool make_safe_relative_path(const char* narrow, const char16_t* wide, char* out,
-                             char16_t* out_wide, size_t out_size);
+bool make_safe_relative_path(const char* narrow, const char16_t* wide, char* out, char16_t* out_wide,
+                             size_t out_size);
 
 // Whether Windows reads this one path component as a device: CON, PRN, AUX,
 // NUL, COM1..9, LPT1..9 or CONIN$/CONOUT$ in any letter case, with anything

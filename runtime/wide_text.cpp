@@ -2,9 +2,7 @@
 
 #include <string>
 
-int wide_length(const char16_t* s) {
-  return static_cast<int>(std::char_traits<char16_t>::length(s));
-}
+int wide_length(const char16_t* s) { return static_cast<int>(std::char_traits<char16_t>::length(s)); }
 
 char16_t* wide_copy(char16_t* dst, const char16_t* src) {
   std::char_traits<char16_t>::copy(dst, src, std::char_traits<char16_t>::length(src) + 1);

@@ -9,9 +9,7 @@
 #include "platform/text.h"
 
 namespace {
-char upper(char c) {
-  return static_cast<char>(platform::char_upper(static_cast<uint8_t>(c)));
-}
+char upper(char c) { return static_cast<char>(platform::char_upper(static_cast<uint8_t>(c))); }
 
 // One match of mask against name. A star tries the rest of the mask at every
 // later name position; any success ends the whole match at once, so a star

@@ -21,8 +21,8 @@ const char* end_of_unquoted_path(const char* p) {
 }
 }  // namespace
 
-void parse_command_line(const char* command_line, char* command_tail, int tail_size,
-                        int* silent_mode, bool* silent_from_command_line) {
+void parse_command_line(const char* command_line, char* command_tail, int tail_size, int* silent_mode,
+                        bool* silent_from_command_line) {
   command_tail[0] = 0;
   const char* p = command_line;
   if (*p == '"') {

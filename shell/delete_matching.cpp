@@ -26,7 +26,8 @@ bool is_dots_part(const char* start, const char* end) {
 void move_aside(const FoundEntry& entry) {
   char moved[kNameBufferSize];
   char prefix[kNameBufferSize] = {};
-  if (!append_bounded_text(prefix, sizeof(prefix), entry.path) || !append_bounded_text(prefix, sizeof(prefix), "."))
+  if (!append_bounded_text(prefix, sizeof(prefix), entry.path) ||
+      !append_bounded_text(prefix, sizeof(prefix), "."))
     return;
   if (!free_numbered_name(prefix, ".tmp", moved, sizeof(moved))) return;
   if (move_file(entry.path, entry.wide_path, moved, nullptr) && platform::nt_major_version() != 0)

@@ -5,9 +5,9 @@
 namespace {
 // One conversion as far as the arguments are concerned.
 struct Conversion {
-  int stars = 0;           // "*" widths and precisions, each an int argument
-  char length[4] = {};     // the length modifier as written ("l", "ll", "I64", ...)
-  char kind = 0;           // the argument's kind; 0: the end of the text
+  int stars = 0;        // "*" widths and precisions, each an int argument
+  char length[4] = {};  // the length modifier as written ("l", "ll", "I64", ...)
+  char kind = 0;        // the argument's kind; 0: the end of the text
   bool valid = true;
 };
 

@@ -75,7 +75,9 @@ void InstallerFace::wait_after_fatal_error() {
   if (state.temp_mode) remove_temp_folder();
 }
 
-void InstallerFace::set_destination(const char* path) { copy_bounded(destination_, path, sizeof(destination_)); }
+void InstallerFace::set_destination(const char* path) {
+  copy_bounded(destination_, path, sizeof(destination_));
+}
 
 bool InstallerFace::show_license(const char*, const char*) { return false; }
 

@@ -14,9 +14,9 @@
 #include "shell/script_reader.h"
 
 namespace {
-const char* const kCommandWords[] = {"Delete", "Text",     "Title",   "Path",    "Silent",
-                                     "Overwrite", "Setup", "TempMode", "License", "Presetup",
-                                     "ExtSign",  "Shortcut", "SavePath"};
+const char* const kCommandWords[] = {"Delete",    "Text",     "Title",    "Path",    "Silent",
+                                     "Overwrite", "Setup",    "TempMode", "License", "Presetup",
+                                     "ExtSign",   "Shortcut", "SavePath"};
 
 // Appends text to out (size bytes) as far as it fits; false when it was cut.
 bool append_bounded(char* out, size_t size, const char* text) {
@@ -210,7 +210,8 @@ bool shortcut_link_path(const char* special_folder, const char* subfolder, const
   link_folder[0] = 0;
   link_path[0] = 0;
   const char* name = name_part(name_field[0] ? name_field : target);
-  if (!stays_inside(subfolder) || name[0] == 0 || std::strcmp(name, "..") == 0 || std::strcmp(name, ".") == 0) {
+  if (!stays_inside(subfolder) || name[0] == 0 || std::strcmp(name, "..") == 0 ||
+      std::strcmp(name, ".") == 0) {
     return false;
   }
   bool fits = append_bounded(link_folder, kNameBufferSize, special_folder);
@@ -221,7 +222,8 @@ bool shortcut_link_path(const char* special_folder, const char* subfolder, const
   }
   copy_bounded(link_path, link_folder, kNameBufferSize);
   fits = append_bounded(link_path, kNameBufferSize, name) && fits;
-  if (!has_extension(link_path, extension + 1)) fits = append_bounded(link_path, kNameBufferSize, extension) && fits;
+  if (!has_extension(link_path, extension + 1))
+    fits = append_bounded(link_path, kNameBufferSize, extension) && fits;
   if (!fits) {
     link_folder[0] = 0;
     link_path[0] = 0;

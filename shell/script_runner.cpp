@@ -164,7 +164,8 @@ void run_script(int phase) {
     const char* field = line->argument;
     for (char* out : line->fields) field = split_script_field(field, out);
     const ScriptCommand command = find_script_command(line->word);
-    if (command != kScriptUnknown && script_command_acts_in(command, phase)) run_command(command, phase, *line);
+    if (command != kScriptUnknown && script_command_acts_in(command, phase))
+      run_command(command, phase, *line);
     position = line->next;
   }
   mem_free(line);

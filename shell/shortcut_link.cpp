@@ -20,8 +20,8 @@ platform::SpecialFolder special_folder_of(ShortcutFolder folder) {
 }
 }  // namespace
 
-bool create_shortcut(const char* target, const char* link_path, const char* description, const char* arguments,
-                     const char* icon_location) {
+bool create_shortcut(const char* target, const char* link_path, const char* description,
+                     const char* arguments, const char* icon_location) {
   // The program runs in its own folder: a drive's root keeps its separator.
   char working_folder[kNameBufferSize];
   copy_bounded(working_folder, target, sizeof(working_folder));

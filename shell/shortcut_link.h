@@ -7,8 +7,8 @@
 // Writes the link file link_path that starts target, in the target's own
 // folder. description, arguments and icon_location may be null (none).
 // True when the link was saved.
-bool create_shortcut(const char* target, const char* link_path, const char* description, const char* arguments,
-                     const char* icon_location);
+bool create_shortcut(const char* target, const char* link_path, const char* description,
+                     const char* arguments, const char* icon_location);
 
 // The path of the folder a shortcut goes into (kNameBufferSize bytes); empty
 // when the system names none.

@@ -33,7 +33,9 @@ void parent_of(const char* folder, char* out) {
 // The folder prepare_temp_folder made; empty when none.
 char g_prepared[kNameBufferSize];
 
-bool make_new_folder(const char* name) { return platform::create_folder(name, nullptr) == platform::FolderResult::created; }
+bool make_new_folder(const char* name) {
+  return platform::create_folder(name, nullptr) == platform::FolderResult::created;
+}
 
 // The folder made for a run that did not use it (the temporary mode
 // declined, another destination typed) goes when it is still empty.

@@ -85,7 +85,9 @@ class BitReader {
   // 32 bits behind a two-bit tag, with a short form for -256 to -1.
   uint32_t read_number();
 
-  BitCursor cursor() const { return {buffer_, static_cast<uint32_t>(byte_pos) * 8 + static_cast<uint32_t>(bit_pos)}; }
+  BitCursor cursor() const {
+    return {buffer_, static_cast<uint32_t>(byte_pos) * 8 + static_cast<uint32_t>(bit_pos)};
+  }
   void set_cursor(const BitCursor& c) {
     byte_pos = static_cast<int32_t>(c.bit >> 3);
     bit_pos = static_cast<int32_t>(c.bit & 7);

@@ -22,7 +22,9 @@ inline uint32_t load32(const uint8_t* p) {
 
 inline void store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
-inline uint32_t zero_or_sign(uint32_t r) { return r == 0 ? FilterMachine::kFlagZero : (r & FilterMachine::kFlagSign); }
+inline uint32_t zero_or_sign(uint32_t r) {
+  return r == 0 ? FilterMachine::kFlagZero : (r & FilterMachine::kFlagSign);
+}
 
 }  // namespace
 
@@ -42,7 +44,9 @@ FilterMachine::Output FilterMachine::execute_filter(const uint32_t* initial, con
                                                     int32_t static_size, FilterProgram& program) {
   ensure_memory();
   for (int i = 0; i < 7; i++) registers[i] = initial[i];
-  const int32_t global = global_size < 0 ? 0 : global_size < int32_t{kGlobalSize} ? global_size : int32_t{kGlobalSize};
+  const int32_t global = global_size < 0                      ? 0
+                         : global_size < int32_t{kGlobalSize} ? global_size
+                                                              : int32_t{kGlobalSize};
   if (global > 0) std::memcpy(memory_ + kGlobalArea, global_data, static_cast<size_t>(global));
   int32_t room = int32_t{kGlobalSize} - global;
   if (static_size < room) room = static_size;
@@ -80,13 +84,13 @@ bool FilterMachine::run_program(FilterProgram& program) {
 
 // A taken jump: past the last instruction the program is done; otherwise it
 // costs one unit of the budget, checked.
-#define FILTER_JUMP(target)             \
-  {                                     \
-    const uint32_t t = (target);        \
-    if (t >= count) return true;        \
-    if (--budget <= 0) return false;    \
-    ip = t;                             \
-    continue;                           \
+#define FILTER_JUMP(target)          \
+  {                                  \
+    const uint32_t t = (target);     \
+    if (t >= count) return true;     \
+    if (--budget <= 0) return false; \
+    ip = t;                          \
+    continue;                        \
   }
 
   for (;;) {
@@ -288,8 +292,7 @@ bool FilterMachine::run_program(FilterProgram& program) {
         const uint32_t c = flags & kFlagCarry;
         const uint32_t res = x + get(b) + c;
         put(a, res);
-        flags = res == 0 ? kFlagZero
-                         : (((res < x || (res == x && c)) ? kFlagCarry : 0) | (res & kFlagSign));
+        flags = res == 0 ? kFlagZero : (((res < x || (res == x && c)) ? kFlagCarry : 0) | (res & kFlagSign));
         break;
       }
       case kOpSbb: {
@@ -297,8 +300,7 @@ bool FilterMachine::run_program(FilterProgram& program) {
         const uint32_t c = flags & kFlagCarry;
         const uint32_t res = x - get(b) - c;
         put(a, res);
-        flags = res == 0 ? kFlagZero
-                         : (((res > x || (res == x && c)) ? kFlagCarry : 0) | (res & kFlagSign));
+        flags = res == 0 ? kFlagZero : (((res > x || (res == x && c)) ? kFlagCarry : 0) | (res & kFlagSign));
         break;
       }
       case kOpStdFilter:

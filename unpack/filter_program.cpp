@@ -58,7 +58,7 @@ struct StandardProgram {
 
 // Searched in this order; the first match wins.
 constexpr StandardProgram kStandardPrograms[] = {
-    {53, 0xAD576887u, 1}, {57, 0x3CD7E57Eu, 2},  {120, 0x3769893Fu, 3}, {29, 0x0E06077Du, 6},
+    {53, 0xAD576887u, 1},  {57, 0x3CD7E57Eu, 2},  {120, 0x3769893Fu, 3}, {29, 0x0E06077Du, 6},
     {149, 0x1C2C5DC8u, 4}, {216, 0xBC85E701u, 5}, {40, 0x46B9C560u, 7},
 };
 
@@ -113,9 +113,7 @@ uint32_t jump_index(uint32_t immediate, uint32_t position) {
   return static_cast<uint32_t>(v) + position;
 }
 
-void append_ret(FilterProgram& program) {
-  program.instructions.push(FilterInstruction{});
-}
+void append_ret(FilterProgram& program) { program.instructions.push(FilterInstruction{}); }
 
 }  // namespace
 
@@ -176,7 +174,8 @@ void parse_filter_program(const uint8_t* bytes, int32_t length, BitReader& reade
       if (info.operands >= 1) read_operand(in, instr.byte_mode, registers, instr.first);
       if (info.operands == 2) read_operand(in, instr.byte_mode, registers, instr.second);
       if (info.operands == 1 && info.jump && instr.first.kind == OperandKind::kImmediate) {
-        instr.first.value = jump_index(instr.first.value, static_cast<uint32_t>(program.instructions.length()));
+        instr.first.value =
+            jump_index(instr.first.value, static_cast<uint32_t>(program.instructions.length()));
       }
       program.instructions.push(instr);
     }

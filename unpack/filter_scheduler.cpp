@@ -51,7 +51,8 @@ uint8_t read_record_byte(BitReader& in) {
 FilterScheduler::~FilterScheduler() { discard_filters(); }
 
 uint8_t* FilterScheduler::begin_record(uint32_t size) {
-  const int32_t stored = size < static_cast<uint32_t>(kRecordLimit) ? static_cast<int32_t>(size) : kRecordLimit;
+  const int32_t stored =
+      size < static_cast<uint32_t>(kRecordLimit) ? static_cast<int32_t>(size) : kRecordLimit;
   // The caller may stop writing early (a short stream); whatever it wrote
   // counts as dirty until parse_record clears it.
   if (stored > record_dirty_) record_dirty_ = stored;
@@ -187,7 +188,8 @@ bool FilterScheduler::parse_record(uint32_t flags, int32_t stored, uint32_t writ
     // The filter is complete without its user data and still runs.
     if (size >= kMaxUserData) return false;
     global.set_length(static_cast<int32_t>(kFixedGlobalSize + size));
-    for (uint32_t i = 0; i < size; i++) global[static_cast<int32_t>(kFixedGlobalSize + i)] = read_record_byte(in);
+    for (uint32_t i = 0; i < size; i++)
+      global[static_cast<int32_t>(kFixedGlobalSize + i)] = read_record_byte(in);
   }
   return true;
 }
@@ -201,6 +203,6 @@ FilterMachine::Output FilterScheduler::run(PendingFilter& filter, int64_t writte
   const ByteBuffer& static_data = program.static_data;
   const bool with_static = static_data.length() > 0 && static_data.length() < kMaxStaticData;
   return machine_.execute_filter(filter.registers, filter.global_data.data(), filter.global_data.length(),
-                                 with_static ? static_data.data() : nullptr, with_static ? static_data.length() : 0,
-                                 program);
+                                 with_static ? static_data.data() : nullptr,
+                                 with_static ? static_data.length() : 0, program);
 }

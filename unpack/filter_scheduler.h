@@ -107,6 +107,7 @@ bool FilterScheduler::read_ppm_record(NextChar&& next_char, uint32_t write_pos, 
     if (c < 0) return false;
     if (i < static_cast<uint32_t>(kRecordLimit)) bytes[i] = static_cast<uint8_t>(c);
   }
-  const int32_t stored = size < static_cast<uint32_t>(kRecordLimit) ? static_cast<int32_t>(size) : kRecordLimit;
+  const int32_t stored =
+      size < static_cast<uint32_t>(kRecordLimit) ? static_cast<int32_t>(size) : kRecordLimit;
   return parse_record(static_cast<uint32_t>(flags), stored, write_pos, flush_pos);
 }

@@ -7,8 +7,8 @@ namespace {
 // time would cost more than it saves.
 constexpr int32_t kMoveThreshold = 0x4000;
 // One pass of the main loop consumes at most 10 bytes (a long match 8, a
-// run of literals 10) and the table reader refills on its own, so 30 bytes of margin keep every read of a healthy
-// stream within the valid bytes.
+// run of literals 10) and the table reader refills on its own, so 30 bytes of margin keep every read of a
+// healthy stream within the valid bytes.
 constexpr int32_t kRefillMargin = 30;
 }  // namespace
 

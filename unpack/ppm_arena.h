@@ -86,6 +86,6 @@ class PpmArena {
   uint32_t free_list_[kClasses] = {};
   uint32_t glue_count_ = 0;
 
-  uint8_t class_units_[kClasses];    // units of each size class
-  uint8_t units_to_class_[128];      // units - 1 -> smallest class holding them
+  uint8_t class_units_[kClasses];  // units of each size class
+  uint8_t units_to_class_[128];    // units - 1 -> smallest class holding them
 };

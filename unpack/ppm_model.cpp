@@ -57,7 +57,8 @@ void PpmModel::restart() {
   prev_success = 0;
   for (int i = 0; i < 128; i++) {
     for (int k = 0; k < 8; k++) {
-      for (int m = 0; m < 64; m += 8) bin_summ_table[i][k + m] = static_cast<uint16_t>(kBinScale - kInitBinEsc[k] / (i + 2));
+      for (int m = 0; m < 64; m += 8)
+        bin_summ_table[i][k + m] = static_cast<uint16_t>(kBinScale - kInitBinEsc[k] / (i + 2));
     }
   }
   for (int i = 0; i < 25; i++) {
@@ -137,7 +138,8 @@ void PpmModel::rescale() {
   found_state = stats(ctx);
 }
 
-uint32_t PpmModel::create_child(uint32_t ctx, uint32_t st, uint32_t up_symbol, uint32_t up_freq, uint32_t up_successor) {
+uint32_t PpmModel::create_child(uint32_t ctx, uint32_t st, uint32_t up_symbol, uint32_t up_freq,
+                                uint32_t up_successor) {
   const uint32_t c = arena.alloc_context();
   if (!c) return 0;
   set_num_stats(c, 1);

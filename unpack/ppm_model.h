@@ -156,9 +156,9 @@ class PpmModel {
   uint32_t hi_bits_flag = 0;
 
   uint8_t char_mask[256];
-  uint8_t ns_to_index[256];      // symbol-count difference - 1 -> SEE row
-  uint8_t ns_to_bs_index[256];   // suffix symbol count - 1 -> single-symbol column
-  uint8_t hb_to_flag[256];       // high-bits flag of a symbol
+  uint8_t ns_to_index[256];     // symbol-count difference - 1 -> SEE row
+  uint8_t ns_to_bs_index[256];  // suffix symbol count - 1 -> single-symbol column
+  uint8_t hb_to_flag[256];      // high-bits flag of a symbol
   uint16_t bin_summ_table[128][64];
   SeeContext see[25][16];
   SeeContext dummy_see;
@@ -167,7 +167,8 @@ class PpmModel {
   void rescale();
   uint32_t create_successors(bool skip, uint32_t p1);
   void update_model();
-  uint32_t create_child(uint32_t ctx, uint32_t st, uint32_t up_symbol, uint32_t up_freq, uint32_t up_successor);
+  uint32_t create_child(uint32_t ctx, uint32_t st, uint32_t up_symbol, uint32_t up_freq,
+                        uint32_t up_successor);
   // Finds sym among the symbols of a multi-symbol context; 0 when absent.
   uint32_t find_state(uint32_t ctx, uint32_t sym) const;
   void clear_mask() {
@@ -185,8 +186,9 @@ inline uint16_t& PpmModel::bin_summ() {
   hi_bits_flag = hb_to_flag[symbol(found_state)];
   // The masks only keep a damaged model inside the table.
   const uint32_t row = (freq(st) - 1) & 127;
-  const uint32_t column = prev_success + ns_to_bs_index[(num_stats(suffix(min_context)) - 1) & 255] + hi_bits_flag +
-                          2 * hb_to_flag[symbol(st)] + ((static_cast<uint32_t>(run_length) >> 26) & 0x20);
+  const uint32_t column = prev_success + ns_to_bs_index[(num_stats(suffix(min_context)) - 1) & 255] +
+                          hi_bits_flag + 2 * hb_to_flag[symbol(st)] +
+                          ((static_cast<uint32_t>(run_length) >> 26) & 0x20);
   return bin_summ_table[row][column];
 }
 
@@ -262,8 +264,8 @@ inline PpmModel::SeeContext* PpmModel::see_context(uint32_t diff, uint32_t* esca
   }
   const int suffix_more = static_cast<int>(num_stats(suffix(ctx))) - static_cast<int>(n);
   SeeContext* s = &see[ns_to_index[(diff - 1) & 255]][(static_cast<int>(diff) < suffix_more) +
-                                                       2 * (summ_freq(ctx) < 11 * n) + 4 * (num_masked > diff) +
-                                                       hi_bits_flag];
+                                                      2 * (summ_freq(ctx) < 11 * n) +
+                                                      4 * (num_masked > diff) + hi_bits_flag];
   *escape_freq = s->get_mean();
   return s;
 }

@@ -127,7 +127,8 @@ void rgb_colours_side_by_side(uint8_t* m, uint32_t length, uint32_t w) {
   uint32_t tail_last[3] = {l0, l1, l2};
   const uint8_t* tail_src[3] = {s0, s1, s2};
   for (uint32_t k = 0; i < length; i++, k++) {
-    tail_last[k] = (predict_pixel(static_cast<int32_t>(tail_last[k]), d[i - w], d[i - w - 3]) - *tail_src[k]++) & 0xFF;
+    tail_last[k] =
+        (predict_pixel(static_cast<int32_t>(tail_last[k]), d[i - w], d[i - w - 3]) - *tail_src[k]++) & 0xFF;
     d[i] = static_cast<uint8_t>(tail_last[k]);
   }
 }
@@ -152,7 +153,8 @@ void rgb_image(uint8_t* m, uint32_t length, uint32_t width_plus_3, uint32_t fina
       uint32_t last = 0;
       for (uint32_t i = c; i < length; i += 3) {
         uint32_t predicted = last;
-        if (static_cast<int64_t>(i) - w >= 3) predicted = predict_pixel(static_cast<int32_t>(last), at(i - w), at(i - w - 3));
+        if (static_cast<int64_t>(i) - w >= 3)
+          predicted = predict_pixel(static_cast<int32_t>(last), at(i - w), at(i - w - 3));
         last = (predicted - m[s++]) & 0xFF;
         m[out + i] = static_cast<uint8_t>(last);
       }
@@ -184,7 +186,8 @@ struct AudioChannel {
     d3 = d2;
     d2 = last_delta - d1;
     d1 = last_delta;
-    const uint32_t predicted = ((8 * last_byte + static_cast<uint32_t>(k1 * d1 + k2 * d2 + k3 * d3)) >> 3) & 0xFF;
+    const uint32_t predicted =
+        ((8 * last_byte + static_cast<uint32_t>(k1 * d1 + k2 * d2 + k3 * d3)) >> 3) & 0xFF;
     const uint32_t value = (predicted - x) & 0xFF;
     last_delta = static_cast<int8_t>(static_cast<uint8_t>(value - last_byte));
     last_byte = value;
@@ -214,13 +217,26 @@ struct AudioChannel {
     }
     e0 = e1 = e2 = e3 = e4 = e5 = e6 = 0;
     switch (best) {
-      case 1: if (k1 >= -16) k1--; break;
-      case 2: if (k1 < 16) k1++; break;
-      case 3: if (k2 >= -16) k2--; break;
-      case 4: if (k2 < 16) k2++; break;
-      case 5: if (k3 >= -16) k3--; break;
-      case 6: if (k3 < 16) k3++; break;
-      default: break;
+      case 1:
+        if (k1 >= -16) k1--;
+        break;
+      case 2:
+        if (k1 < 16) k1++;
+        break;
+      case 3:
+        if (k2 >= -16) k2--;
+        break;
+      case 4:
+        if (k2 < 16) k2++;
+        break;
+      case 5:
+        if (k3 >= -16) k3--;
+        break;
+      case 6:
+        if (k3 < 16) k3++;
+        break;
+      default:
+        break;
     }
   }
 };
@@ -309,13 +325,28 @@ void capital_escape(uint8_t* m, uint32_t length) {
 
 void run_standard_filter(uint32_t number, uint8_t* memory, const uint32_t* r) {
   switch (number) {
-    case kFilterX86Call: x86_call(memory, r[4], r[6], false); break;
-    case kFilterX86CallJump: x86_call(memory, r[4], r[6], true); break;
-    case kFilterIa64Branch: ia64_branch(memory, r[4], r[6]); break;
-    case kFilterRgbImage: rgb_image(memory, r[4], r[0], r[1]); break;
-    case kFilterAudioPredict: audio_predict(memory, r[4], r[0]); break;
-    case kFilterByteDelta: byte_delta(memory, r[4], r[0]); break;
-    case kFilterCapitalEscape: capital_escape(memory, r[4]); break;
-    default: break;
+    case kFilterX86Call:
+      x86_call(memory, r[4], r[6], false);
+      break;
+    case kFilterX86CallJump:
+      x86_call(memory, r[4], r[6], true);
+      break;
+    case kFilterIa64Branch:
+      ia64_branch(memory, r[4], r[6]);
+      break;
+    case kFilterRgbImage:
+      rgb_image(memory, r[4], r[0], r[1]);
+      break;
+    case kFilterAudioPredict:
+      audio_predict(memory, r[4], r[0]);
+      break;
+    case kFilterByteDelta:
+      byte_delta(memory, r[4], r[0]);
+      break;
+    case kFilterCapitalEscape:
+      capital_escape(memory, r[4]);
+      break;
+    default:
+      break;
   }
 }

@@ -103,9 +103,7 @@ uint32_t attributes_of(const struct stat& st, const char* path) {
 }
 
 // stat, falling back to the link itself for a dangling symbolic link.
-bool stat_entry(const char* path, struct stat* st) {
-  return stat(path, st) == 0 || lstat(path, st) == 0;
-}
+bool stat_entry(const char* path, struct stat* st) { return stat(path, st) == 0 || lstat(path, st) == 0; }
 
 // The folder that holds the last component of a path, and that component.
 // For a relative name every folder on the way is opened from the one before
@@ -491,9 +489,8 @@ bool matches(const char* pattern, const char* name) {
     if (*pattern == '*') {
       star = pattern++;
       resume = name;
-    } else if (*pattern == '?' ||
-               (*pattern && fold_ascii(static_cast<unsigned char>(*pattern)) ==
-                                fold_ascii(static_cast<unsigned char>(*name)))) {
+    } else if (*pattern == '?' || (*pattern && fold_ascii(static_cast<unsigned char>(*pattern)) ==
+                                                   fold_ascii(static_cast<unsigned char>(*name)))) {
       // "?" takes a whole UTF-8 character.
       bool any = *pattern == '?';
       pattern++;
@@ -551,8 +548,7 @@ FindResult read_matching(Search* search, FindData* data) {
 }
 }  // namespace
 
-FindResult find_first(const char* mask, const char16_t* wide_mask, SearchHandle* search_out,
-                      FindData* data) {
+FindResult find_first(const char* mask, const char16_t* wide_mask, SearchHandle* search_out, FindData* data) {
   search_out->value = nullptr;
   char path[kPosixPathSize];
   if (!posix_name(mask, wide_mask, path) || !path[0]) return FindResult::not_found;
@@ -661,7 +657,8 @@ bool offset_at(int64_t utc_seconds, long* offset) {
 bool filetime_to_local(uint64_t utc, uint64_t* local) {
   long offset;
   if (!offset_at(unix_seconds(utc), &offset)) return false;
-  int64_t shifted = static_cast<int64_t>(utc) + static_cast<int64_t>(offset) * static_cast<int64_t>(kTicksPerSecond);
+  int64_t shifted =
+      static_cast<int64_t>(utc) + static_cast<int64_t>(offset) * static_cast<int64_t>(kTicksPerSecond);
   if (shifted < 0) return false;
   *local = static_cast<uint64_t>(shifted);
   return true;

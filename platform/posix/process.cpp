@@ -90,9 +90,7 @@ bool module_file_name(char* out, size_t size) {
   return true;
 }
 
-bool set_environment(const char* name, const char* value) {
-  return setenv(name, value, 1) == 0;
-}
+bool set_environment(const char* name, const char* value) { return setenv(name, value, 1) == 0; }
 
 bool take_environment(const char* name, char* out, size_t size) {
   bool found = get_environment(name, out, size);

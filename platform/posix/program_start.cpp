@@ -25,8 +25,7 @@ constexpr size_t kArgumentStorage = 8192;
 
 bool is_executable_file(const char* file) {
   struct stat st;
-  if (strchr(file, '/'))
-    return stat(file, &st) == 0 && S_ISREG(st.st_mode) && access(file, X_OK) == 0;
+  if (strchr(file, '/')) return stat(file, &st) == 0 && S_ISREG(st.st_mode) && access(file, X_OK) == 0;
   const char* path = getenv("PATH");
   if (!path) return false;
   char candidate[4096];

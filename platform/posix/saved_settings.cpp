@@ -111,13 +111,16 @@ bool line_prefix(const char* name, char* out, size_t size) {
 }
 
 // Whether the line (without its line break) is the setting with this prefix.
-bool is_setting_line(const char* line, const char* prefix) { return strncmp(line, prefix, strlen(prefix)) == 0; }
+bool is_setting_line(const char* line, const char* prefix) {
+  return strncmp(line, prefix, strlen(prefix)) == 0;
+}
 }  // namespace
 
 bool read_saved_setting(const char* name, char* out, size_t size) {
   char file_name[kFileNameSize];
   static char prefix[kLineSize];
-  if (!settings_file(file_name, sizeof(file_name)) || !line_prefix(name, prefix, sizeof(prefix))) return false;
+  if (!settings_file(file_name, sizeof(file_name)) || !line_prefix(name, prefix, sizeof(prefix)))
+    return false;
   FILE* f = fopen(file_name, "re");
   if (!f) return false;
   char* line = nullptr;

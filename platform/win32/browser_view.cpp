@@ -99,8 +99,8 @@ void register_view_class(HINSTANCE instance) {
 // document, and the view would wait for one in vain.
 bool html_engine_present() {
   IClassFactory* factory = nullptr;
-  if (FAILED(CoGetClassObject(com_ids::kHtmlDocumentClass, CLSCTX_INPROC_SERVER, nullptr, com_ids::kClassFactory,
-                              reinterpret_cast<void**>(&factory))))
+  if (FAILED(CoGetClassObject(com_ids::kHtmlDocumentClass, CLSCTX_INPROC_SERVER, nullptr,
+                              com_ids::kClassFactory, reinterpret_cast<void**>(&factory))))
     return false;
   factory->Release();
   return true;
@@ -114,8 +114,8 @@ bool embed_browser(BrowserView* view) {
   view->site = site;
   CLSID class_id;
   if (FAILED(CLSIDFromProgID(L"Shell.Explorer", &class_id)) ||
-      FAILED(CoCreateInstance(class_id, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, com_ids::kUnknown,
-                              reinterpret_cast<void**>(&site->object))))
+      FAILED(CoCreateInstance(class_id, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                              com_ids::kUnknown, reinterpret_cast<void**>(&site->object))))
     return false;
   auto* object = query<IOleObject>(site->object, com_ids::kOleObject);
   if (!object) return false;

@@ -67,7 +67,9 @@ void set_right_to_left_layout(WindowHandle window) {
 
 WindowHandle dialog_item(WindowHandle dialog, int id) { return GetDlgItem(handle(dialog), id); }
 
-void show_window(WindowHandle window, bool visible) { ShowWindow(handle(window), visible ? SW_SHOWNORMAL : SW_HIDE); }
+void show_window(WindowHandle window, bool visible) {
+  ShowWindow(handle(window), visible ? SW_SHOWNORMAL : SW_HIDE);
+}
 
 int32_t dialog_frame_height() { return GetSystemMetrics(SM_CYDLGFRAME); }
 

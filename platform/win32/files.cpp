@@ -93,8 +93,7 @@ HANDLE create(const char* name, const char16_t* wide, DWORD access, DWORD share,
     if (refused(name, wide)) return INVALID_HANDLE_VALUE;
     if (use_wide_names()) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
   }
-  if (pick_wide(wide))
-    return CreateFileW(as_wide(wide), access, share, nullptr, disposition, flags, nullptr);
+  if (pick_wide(wide)) return CreateFileW(as_wide(wide), access, share, nullptr, disposition, flags, nullptr);
   char buffer[kPathSize];
   return CreateFileA(narrow_name(name, wide, buffer), access, share, nullptr, disposition, flags, nullptr);
 }
@@ -123,13 +122,13 @@ FileHandle create_file(const char* name, const char16_t* wide) {
   if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_REPARSE_POINT) &&
       is_relative_name(name, wide) && delete_file(name, wide))
     disposition = CREATE_NEW;
-  return from_handle(create(name, wide, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, disposition,
-                            FILE_ATTRIBUTE_NORMAL));
+  return from_handle(
+      create(name, wide, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, disposition, FILE_ATTRIBUTE_NORMAL));
 }
 
 FileHandle create_new_file(const char* name, const char16_t* wide) {
-  return from_handle(create(name, wide, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL));
+  return from_handle(
+      create(name, wide, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, FILE_ATTRIBUTE_NORMAL));
 }
 
 FileHandle open_for_times(const char* name, const char16_t* wide) {
@@ -162,7 +161,9 @@ bool write_file(FileHandle file, const void* buffer, uint32_t count, uint32_t* w
 }
 
 bool seek_file(FileHandle file, int64_t offset, SeekOrigin origin) {
-  DWORD method = origin == SeekOrigin::begin ? FILE_BEGIN : origin == SeekOrigin::current ? FILE_CURRENT : FILE_END;
+  DWORD method = origin == SeekOrigin::begin     ? FILE_BEGIN
+                 : origin == SeekOrigin::current ? FILE_CURRENT
+                                                 : FILE_END;
   LONG high = static_cast<LONG>(offset >> 32);
   // SetFilePointer (rather than the Ex form) exists on every Windows we run on;
   // its all-ones result is only a failure when the last error says so.
@@ -187,12 +188,14 @@ bool is_device(FileHandle file) {
   return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
 }
 
-bool set_file_times(FileHandle file, const uint64_t* creation, const uint64_t* access, const uint64_t* write) {
+bool set_file_times(FileHandle file, const uint64_t* creation, const uint64_t* access,
+                    const uint64_t* write) {
   FILETIME c, a, w;
   if (creation) c = to_filetime(*creation);
   if (access) a = to_filetime(*access);
   if (write) w = to_filetime(*write);
-  return SetFileTime(to_handle(file), creation ? &c : nullptr, access ? &a : nullptr, write ? &w : nullptr) != 0;
+  return SetFileTime(to_handle(file), creation ? &c : nullptr, access ? &a : nullptr, write ? &w : nullptr) !=
+         0;
 }
 
 uint32_t get_attributes(const char* name, const char16_t* wide) {

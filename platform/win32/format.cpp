@@ -3,9 +3,7 @@
 #include "platform/text.h"
 
 namespace platform {
-int format_v(char* out, const char* format, va_list args) {
-  return wvsprintfA(out, format, args);
-}
+int format_v(char* out, const char* format, va_list args) { return wvsprintfA(out, format, args); }
 
 int format(char* out, const char* format, ...) {
   va_list args;

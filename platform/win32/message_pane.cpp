@@ -5,8 +5,8 @@
 
 namespace platform {
 namespace {
-constexpr DWORD kPaneStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE |
-                             ES_AUTOVSCROLL | ES_READONLY;
+constexpr DWORD kPaneStyle =
+    WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY;
 static_assert(kPaneStyle == 0x50A10844);
 constexpr LPARAM kPaneTextLimit = 4194304;
 constexpr WPARAM kPaneEnd = 100000000;
@@ -28,10 +28,9 @@ void replace_with_rich_edit(WindowHandle dialog, int id) {
   RECT r{};
   GetWindowRect(edit, &r);
   MapWindowPoints(nullptr, handle(dialog), reinterpret_cast<POINT*>(&r), 2);
-  const HWND pane = CreateWindowExA(0, "RichEdit", "", kPaneStyle, r.left, r.top, r.right - r.left + 1,
-                                    r.bottom - r.top + 1, handle(dialog),
-                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr),
-                                    nullptr);
+  const HWND pane = CreateWindowExA(
+      0, "RichEdit", "", kPaneStyle, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1,
+      handle(dialog), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
   if (pane == nullptr) return;
   SetWindowPos(pane, edit, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   DestroyWindow(edit);

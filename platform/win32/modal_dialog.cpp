@@ -46,7 +46,9 @@ intptr_t run_modal_dialog(const char* template_name, WindowHandle owner, DialogH
 
 void end_dialog(WindowHandle dialog, intptr_t result) { EndDialog(handle(dialog), result); }
 
-void set_item_text(WindowHandle dialog, int id, const char* text) { SetDlgItemTextA(handle(dialog), id, text); }
+void set_item_text(WindowHandle dialog, int id, const char* text) {
+  SetDlgItemTextA(handle(dialog), id, text);
+}
 
 void item_text(WindowHandle dialog, int id, char* out, int size) {
   if (size <= 0) return;

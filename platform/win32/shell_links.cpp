@@ -67,6 +67,8 @@ bool create_shell_link(const char* target, const char* link_path, const char* de
   return saved;
 }
 
-void notify_folder_changed(const char* folder) { SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHA, folder, nullptr); }
+void notify_folder_changed(const char* folder) {
+  SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHA, folder, nullptr);
+}
 
 }  // namespace platform

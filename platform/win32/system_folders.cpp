@@ -15,7 +15,9 @@ bool fits(DWORD n, char* out, size_t size) {
 }  // namespace
 
 // GetTempPath ends the folder with a separator itself.
-bool temp_folder(char* out, size_t size) { return fits(GetTempPathA(static_cast<DWORD>(size), out), out, size); }
+bool temp_folder(char* out, size_t size) {
+  return fits(GetTempPathA(static_cast<DWORD>(size), out), out, size);
+}
 
 bool program_files_folder(char* out, size_t size) {
   if (size) out[0] = 0;
@@ -25,7 +27,8 @@ bool program_files_folder(char* out, size_t size) {
     return false;
   // The value's type is not checked; the text is always terminated.
   DWORD bytes = static_cast<DWORD>(size > 0 ? size - 1 : 0);
-  LONG result = RegQueryValueExA(key, "ProgramFilesDir", nullptr, nullptr, reinterpret_cast<BYTE*>(out), &bytes);
+  LONG result =
+      RegQueryValueExA(key, "ProgramFilesDir", nullptr, nullptr, reinterpret_cast<BYTE*>(out), &bytes);
   RegCloseKey(key);
   if (result != ERROR_SUCCESS || bytes == 0) {
     if (size) out[0] = 0;

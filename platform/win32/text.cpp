@@ -28,14 +28,13 @@ bool is_lead_byte(uint8_t c) { return IsDBCSLeadByte(c) != 0; }
 // without writing anything, hence the explicit check.
 bool wide_to_ansi(const char16_t* wide, char* out, int out_size) {
   if (out_size <= 0) return false;
-  return WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<const wchar_t*>(wide), -1, out,
-                             out_size, nullptr, nullptr) != 0;
+  return WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<const wchar_t*>(wide), -1, out, out_size, nullptr,
+                             nullptr) != 0;
 }
 
 bool ansi_to_wide(const char* text, char16_t* out, int out_units) {
   if (out_units <= 0) return false;
-  return MultiByteToWideChar(CP_ACP, 0, text, -1, reinterpret_cast<wchar_t*>(out),
-                             out_units) != 0;
+  return MultiByteToWideChar(CP_ACP, 0, text, -1, reinterpret_cast<wchar_t*>(out), out_units) != 0;
 }
 
 bool is_valid_ansi(const char* text) {

@@ -60,8 +60,11 @@ struct Variant {
 
 TEST_F(ReaderOnJaxpack, CommentAndBlocksInEveryForm) {
   const Variant variants[] = {
-      {"-m0", ""},        {"-m3", ""},         {"-m5 -s -cu", ""},
-      {"-m0 -hpsecret", "secret"}, {"-m3 -hpsecret -ev29", "secret"},
+      {"-m0", ""},
+      {"-m3", ""},
+      {"-m5 -s -cu", ""},
+      {"-m0 -hpsecret", "secret"},
+      {"-m3 -hpsecret -ev29", "secret"},
       {"-m1 -hpsecret -Tzerotail", "secret"},
   };
   for (const Variant& v : variants) {

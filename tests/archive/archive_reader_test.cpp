@@ -60,8 +60,7 @@ TEST_P(SignaturePositionTest, SearchWindow) {
 INSTANTIATE_TEST_SUITE_P(Offsets, SignaturePositionTest,
                          ::testing::Values(SignatureCase{0, true}, SignatureCase{1, false},
                                            SignatureCase{6, false}, SignatureCase{7, true},
-                                           SignatureCase{100000, true},
-                                           SignatureCase{524272, true},
+                                           SignatureCase{100000, true}, SignatureCase{524272, true},
                                            SignatureCase{524273, false}));
 
 TEST_F(ArchiveReaderTest, FirstOfTwoSignaturesWins) {

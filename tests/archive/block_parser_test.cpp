@@ -24,8 +24,13 @@ DataBlockFields stored_file(const char16_t* name, uint64_t size) {
 }
 
 std::vector<uint8_t> common(uint8_t type, uint16_t flags, uint16_t size) {
-  return {0, 0, type, static_cast<uint8_t>(flags), static_cast<uint8_t>(flags >> 8),
-          static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8)};
+  return {0,
+          0,
+          type,
+          static_cast<uint8_t>(flags),
+          static_cast<uint8_t>(flags >> 8),
+          static_cast<uint8_t>(size),
+          static_cast<uint8_t>(size >> 8)};
 }
 
 TEST(BlockHeader, SizeBelowSevenOrCutBeforeSevenBytesIsCorrupt) {
@@ -46,8 +51,7 @@ TEST(BlockHeader, SizeBelowSevenOrCutBeforeSevenBytesIsCorrupt) {
 
 TEST(BlockHeader, CrcIsLow16BitsOfInvertedCrcFromThirdByte) {
   std::vector<uint8_t> end = common(kBlockEnd, 0x4000, 7);
-  const uint16_t expected =
-      static_cast<uint16_t>(~crc32_update(0xFFFFFFFF, end.data() + 2, 5));
+  const uint16_t expected = static_cast<uint16_t>(~crc32_update(0xFFFFFFFF, end.data() + 2, 5));
   EXPECT_EQ(header_crc(end.data(), end.size()), expected);
   // The stored CRC field itself is not covered.
   end[0] = 0x55;
@@ -128,8 +132,7 @@ TEST(FileBlock, FieldsRoundTrip) {
   EXPECT_EQ(file.salt[0], 1);
   EXPECT_EQ(file.salt[7], 8);
   EXPECT_FALSE(file.is_folder());
-  EXPECT_EQ(header_crc(bytes.data(), data_block_crc_length(file, parse, bytes.size())),
-            file.head.crc);
+  EXPECT_EQ(header_crc(bytes.data(), data_block_crc_length(file, parse, bytes.size())), file.head.crc);
   EXPECT_EQ(next_block_position(50, file.head.size, file.packed_size), 50 + bytes.size() + 1234);
 
   // The same record for the next block keeps nothing of this one.
@@ -173,8 +176,7 @@ TEST(FileBlock, SizesLargeAndUnknown) {
     EXPECT_EQ(file.unpacked_size_low, c.expect_unpacked_low);
     EXPECT_EQ(file.unpacked_size_high, c.expect_unpacked_high);
     EXPECT_STREQ(file.name, "big.bin");
-    EXPECT_EQ(next_block_position(7, file.head.size, file.packed_size),
-              7 + bytes.size() + c.packed);
+    EXPECT_EQ(next_block_position(7, file.head.size, file.packed_size), 7 + bytes.size() + c.packed);
   }
 }
 
@@ -190,8 +192,8 @@ struct FolderCase {
 TEST(FileBlock, FolderAndAttributeRules) {
   const FolderCase cases[] = {
       {29, 2, kFileFolderMask, 0x10, true, 0x10},
-      {29, 2, 0, 0x10, false, 0x10},       // the attribute alone is not enough now
-      {15, 0, 0, 0x10, true, 0x10},        // but was for old versions
+      {29, 2, 0, 0x10, false, 0x10},  // the attribute alone is not enough now
+      {15, 0, 0, 0x10, true, 0x10},   // but was for old versions
       {15, 0, 0, 0x20, false, 0x20},
       {29, 2, 0x0020, 0x20, false, 0x20},  // partial folder bits
       {29, 3, 0, 0x81A4, false, 0x81A4},   // kept here; extraction replaces
@@ -221,7 +223,7 @@ struct SubDataCase {
 
 TEST(ServiceBlock, SubBlockDataLiesBetweenNameAndSalt) {
   const SubDataCase cases[] = {
-      {"", false, false}, {"stream:name", false, false}, {"x", true, false},
+      {"", false, false},      {"stream:name", false, false}, {"x", true, false},
       {"stream", false, true}, {"stream", true, true},
   };
   for (const SubDataCase& c : cases) {
@@ -310,9 +312,9 @@ TEST(BlockSize, NextPositionThatDoesNotAdvanceIsCaught) {
   const Case cases[] = {
       {20, 7, 0, true},
       {20, 0, 0, false},
-      {0xFFFFFFFFFFFFFFF0ull, 0x20, 0, false},           // header passes 2^64
-      {100, 40, 0xFFFFFFFFFFFFFFFFull - 100, false},     // data wraps to just past the block
-      {100, 40, 0xFFFFFFFFFFFFFFFFull - 140, true},      // exactly the last position
+      {0xFFFFFFFFFFFFFFF0ull, 0x20, 0, false},        // header passes 2^64
+      {100, 40, 0xFFFFFFFFFFFFFFFFull - 100, false},  // data wraps to just past the block
+      {100, 40, 0xFFFFFFFFFFFFFFFFull - 140, true},   // exactly the last position
   };
   for (const Case& c : cases) {
     const uint64_t next = next_block_position(c.start, c.header, c.data);
@@ -339,8 +341,7 @@ TEST(HeaderCrc, PartialFlagCoversOnlyParsedFields) {
   // Bytes beyond the parsed fields do not matter to the check.
   bytes.back() ^= 0xFF;
   parse = parse_file_block(bytes.data(), bytes.size(), file);
-  EXPECT_EQ(header_crc(bytes.data(), data_block_crc_length(file, parse, bytes.size())),
-            file.head.crc);
+  EXPECT_EQ(header_crc(bytes.data(), data_block_crc_length(file, parse, bytes.size())), file.head.crc);
   // Without the flag the whole header counts.
   file.head.flags &= ~kFilePartialHeaderCrc;
   EXPECT_EQ(data_block_crc_length(file, parse, bytes.size()), bytes.size());

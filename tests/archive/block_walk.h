@@ -46,15 +46,13 @@ inline bool walk_blocks(const std::vector<uint8_t>& bytes, std::vector<WalkedBlo
         break;
       case kBlockFile: {
         const HeaderParse parse = parse_file_block(at, read, block.file);
-        block.crc_ok = header_crc(at, data_block_crc_length(block.file, parse, read)) ==
-                       block.head.crc;
+        block.crc_ok = header_crc(at, data_block_crc_length(block.file, parse, read)) == block.head.crc;
         data_size = block.file.packed_size;
         break;
       }
       case kBlockService: {
         const HeaderParse parse = parse_service_block(at, read, block.service);
-        block.crc_ok = header_crc(at, data_block_crc_length(block.service, parse, read)) ==
-                       block.head.crc;
+        block.crc_ok = header_crc(at, data_block_crc_length(block.service, parse, read)) == block.head.crc;
         data_size = block.service.packed_size;
         break;
       }

@@ -38,7 +38,9 @@ TEST(FileName, NarrowNameEndsAtZeroByteWithoutUnicodeFlag) {
 }
 
 TEST(FileName, Utf8WhenUnicodeFieldHasNoZeroByte) {
-  const FileBlock file = parse_name(bytes_of("Stra\xC3\x9F" "e/\xE4\xB8\xAD.txt"), true);
+  const FileBlock file = parse_name(bytes_of("Stra\xC3\x9F"
+                                             "e/\xE4\xB8\xAD.txt"),
+                                    true);
   ASSERT_TRUE(file.has_wide_name());
   EXPECT_EQ(std::u16string(file.wide_name), u"Stra\u00DFe\\\u4E2D.txt");
   // The narrow name comes from the wide one through the code pages; its ASCII
@@ -104,13 +106,15 @@ TEST(FileName, NameTooLongOnlyWhenTheNameInUseIsCut) {
   } cases[] = {
       {bytes_of(fits), false, false},
       {bytes_of(fits + "a"), false, true},
-      {bytes_of(fits), true, false},         // UTF-8
+      {bytes_of(fits), true, false},  // UTF-8
       {bytes_of(fits + "a"), true, true},
       {long_narrow_fitting_wide, true, false},
       {fitting_narrow_long_wide, true, true},
       {std::vector<uint8_t>(kMaxNameFieldRead + 1, 'x'), false, true},
       // UTF-8 that breaks off would leave a shorter name ("good"): refused.
-      {bytes_of("good\xff" "evil"), true, true},
+      {bytes_of("good\xff"
+                "evil"),
+       true, true},
       {bytes_of("cut\xe2\x82"), true, true},
       {bytes_of("euro\xe2\x82\xac"), true, false},
   };

@@ -48,8 +48,8 @@ TEST_F(Jaxpack, InstallerHoldsModuleCommentFoldersAndFiles) {
   EXPECT_EQ(comment.service.method, kMethodStored);
 
   // Folders first, then their contents in name order.
-  const char* names[] = {"app", "app\\bin", "app\\bin\\tool.dat", "app\\empty", "app\\readme.txt",
-                         "app\\_mega.txt"};
+  const char* names[] = {"app",        "app\\bin",        "app\\bin\\tool.dat",
+                         "app\\empty", "app\\readme.txt", "app\\_mega.txt"};
   for (int i = 0; i < 6; i++) {
     const FileBlock& file = blocks[2 + i].file;
     EXPECT_EQ(blocks[2 + i].head.type, kBlockFile);

@@ -18,8 +18,8 @@ std::u16string decode(const std::string& narrow, const std::vector<uint8_t>& pac
   // Exact-size copies so that ASan catches a read past either input.
   const std::vector<uint8_t> narrow_bytes(narrow.begin(), narrow.end());
   const std::vector<uint8_t> packed_bytes(packed);
-  decode_packed_unicode(narrow_bytes.data(), narrow_bytes.size(), packed_bytes.data(),
-                        packed_bytes.size(), capacity, out.data());
+  decode_packed_unicode(narrow_bytes.data(), narrow_bytes.size(), packed_bytes.data(), packed_bytes.size(),
+                        capacity, out.data());
   return std::u16string(out.data());
 }
 
@@ -31,16 +31,14 @@ TEST(PackedUnicode, HighByteAloneGivesEmptyName) {
 TEST(PackedUnicode, AsciiRunCopiesNarrowBytes) {
   // High byte 0, one flag byte with code 3 first, L = 7: nine characters.
   EXPECT_EQ(decode("readme.md", {0x00, 0xC0, 0x07}), u"readme.md");
-  EXPECT_EQ(jaxpack::pack_unicode_name(u"readme.md", "readme.md"),
-            (std::vector<uint8_t>{0x00, 0xC0, 0x07}));
+  EXPECT_EQ(jaxpack::pack_unicode_name(u"readme.md", "readme.md"), (std::vector<uint8_t>{0x00, 0xC0, 0x07}));
 }
 
 TEST(PackedUnicode, EachOperationCode) {
   // Flag 0b00'01'10'11: code 0 'A'; code 1 with high 0x04: U+0416; code 2:
   // U+4E2D; code 3 with bit 7 and correction 0x10 over narrow "ab": U+0471,
   // U+0472.
-  EXPECT_EQ(decode("???ab", {0x04, 0x1B, 'A', 0x16, 0x2D, 0x4E, 0x80, 0x10}),
-            u"A\u0416\u4E2D\u0471\u0472");
+  EXPECT_EQ(decode("???ab", {0x04, 0x1B, 'A', 0x16, 0x2D, 0x4E, 0x80, 0x10}), u"A\u0416\u4E2D\u0471\u0472");
 }
 
 TEST(PackedUnicode, CapacityCutsNamesAndRuns) {
@@ -67,11 +65,11 @@ TEST(PackedUnicode, HostileInputStaysInBounds) {
     std::u16string expected;
   };
   const Case cases[] = {
-      {"", {0x00, 0x00}, u""},                       // flag byte without operand
-      {"", {0x00, 0x40}, u""},                       // code 1 without operand
-      {"", {0x00, 0x80, 0x41}, u""},                 // code 2 with one byte of two
-      {"", {0x00, 0xC0}, u""},                       // code 3 without length
-      {"ab", {0x00, 0xC0, 0x80}, u""},               // code 3 without correction
+      {"", {0x00, 0x00}, u""},                               // flag byte without operand
+      {"", {0x00, 0x40}, u""},                               // code 1 without operand
+      {"", {0x00, 0x80, 0x41}, u""},                         // code 2 with one byte of two
+      {"", {0x00, 0xC0}, u""},                               // code 3 without length
+      {"ab", {0x00, 0xC0, 0x80}, u""},                       // code 3 without correction
       {"", {0x00, 0x00, 'A', 'B', 'C', 'D', 'E'}, u"ABCD"},  // operands beyond the flags
       // Runs past the narrow name read zeros, which end the name.
       {"ab", {0x00, 0xC0, 0x7F}, u"ab"},
@@ -95,10 +93,10 @@ TEST(PackedUnicode, PackThenDecodeRoundTrips) {
   for (int i = 0; i < 300; i++) long_mixed += (i % 7 == 0) ? u'\u03A9' : char16_t(u'a' + i % 26);
   const std::u16string names[] = {
       u"plain.txt",
-      u"caf\u00E9 cr\u00E8me.txt",                      // Latin-1
+      u"caf\u00E9 cr\u00E8me.txt",                                      // Latin-1
       u"\u0391\u03B8\u03AE\u03BD\u03B1\\\u03BF\u03B4\u03CC\u03C2.doc",  // Greek
-      u"\u4E2D\u6587\u6587\u4EF6\u540D.txt",           // CJK
-      u"mix\u00E9\u0416\u4E2D\U0001F600end",          // several high bytes, a pair
+      u"\u4E2D\u6587\u6587\u4EF6\u540D.txt",                            // CJK
+      u"mix\u00E9\u0416\u4E2D\U0001F600end",                            // several high bytes, a pair
       long_mixed,
       std::u16string(600, u'\u4E2D'),
   };

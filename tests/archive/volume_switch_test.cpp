@@ -110,7 +110,8 @@ class VolumeSwitchTest : public ::testing::Test {
   std::vector<uint8_t> read_all(int32_t step, int32_t* last = nullptr) {
     std::vector<uint8_t> out, buffer(static_cast<size_t>(step));
     int32_t got;
-    while ((got = io.read_packed(buffer.data(), step)) > 0) out.insert(out.end(), buffer.begin(), buffer.begin() + got);
+    while ((got = io.read_packed(buffer.data(), step)) > 0)
+      out.insert(out.end(), buffer.begin(), buffer.begin() + got);
     if (last) *last = got;
     return out;
   }

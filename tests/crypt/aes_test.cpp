@@ -51,8 +51,10 @@ TEST_P(AesEngineTest, Fips197Blocks) {
     const char* cipher;
   };
   const Case cases[] = {
-      {"000102030405060708090a0b0c0d0e0f", "00112233445566778899aabbccddeeff", "69c4e0d86a7b0430d8cdb78070b4c55a"},
-      {"2b7e151628aed2a6abf7158809cf4f3c", "3243f6a8885a308d313198a2e0370734", "3925841d02dc09fbdc118597196a0b32"},
+      {"000102030405060708090a0b0c0d0e0f", "00112233445566778899aabbccddeeff",
+       "69c4e0d86a7b0430d8cdb78070b4c55a"},
+      {"2b7e151628aed2a6abf7158809cf4f3c", "3243f6a8885a308d313198a2e0370734",
+       "3925841d02dc09fbdc118597196a0b32"},
   };
   for (const Case& c : cases) {
     ArchiveCipher cipher;
@@ -133,7 +135,8 @@ TEST(AesEngines, AgreeOnRandomData) {
     const std::vector<uint8_t> message = random_bytes(rng, rng() % 600);
     std::vector<int32_t> cuts;
     for (size_t done = 0; done < message.size();) {
-      const size_t n = std::min<size_t>(16 * (rng() % 20) + (rng() % 4 == 0 ? rng() % 16 : 0), message.size() - done);
+      const size_t n =
+          std::min<size_t>(16 * (rng() % 20) + (rng() % 4 == 0 ? rng() % 16 : 0), message.size() - done);
       cuts.push_back(static_cast<int32_t>(n));
       done += n;
     }

@@ -101,7 +101,9 @@ class Crc32Path : public ::testing::TestWithParam<Path> {
   void SetUp() override {
     if (!GetParam().usable()) GTEST_SKIP() << GetParam().name << " is not usable on this processor";
   }
-  uint32_t run(uint32_t crc, const uint8_t* data, size_t length) const { return GetParam().update(crc, data, length); }
+  uint32_t run(uint32_t crc, const uint8_t* data, size_t length) const {
+    return GetParam().update(crc, data, length);
+  }
 };
 
 TEST_P(Crc32Path, EveryAlignmentAndShortLength) {
@@ -152,6 +154,8 @@ INSTANTIATE_TEST_SUITE_P(AllPaths, Crc32Path,
                          ::testing::Values(Path{"sliced", &crc32_update_sliced, &always},
                                            Path{"clmul", &crc32_update_clmul, &crc32_clmul_usable},
                                            Path{"dispatched", &public_entry, &always}),
-                         [](const ::testing::TestParamInfo<Path>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Path>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -10,7 +10,8 @@
 
 inline std::vector<uint8_t> from_hex(const std::string& hex) {
   std::vector<uint8_t> out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   return out;
 }
 
@@ -45,7 +46,9 @@ inline std::vector<uint8_t> random_bytes(std::mt19937& rng, size_t length) {
 class ScopedSha1Engine {
  public:
   explicit ScopedSha1Engine(Sha1Engine e) : ok_(select_sha1_engine(e)) {}
-  ~ScopedSha1Engine() { select_sha1_engine(Sha1Engine::kShaExtensions) || select_sha1_engine(Sha1Engine::kPortable); }
+  ~ScopedSha1Engine() {
+    select_sha1_engine(Sha1Engine::kShaExtensions) || select_sha1_engine(Sha1Engine::kPortable);
+  }
   bool ok() const { return ok_; }
 
  private:
@@ -62,5 +65,7 @@ class ScopedAesEngine {
   bool ok_;
 };
 
-inline const char* engine_name(Sha1Engine e) { return e == Sha1Engine::kPortable ? "Portable" : "ShaExtensions"; }
+inline const char* engine_name(Sha1Engine e) {
+  return e == Sha1Engine::kPortable ? "Portable" : "ShaExtensions";
+}
 inline const char* engine_name(AesEngine e) { return e == AesEngine::kPortable ? "Portable" : "AesNi"; }

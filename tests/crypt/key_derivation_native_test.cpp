@@ -23,11 +23,11 @@ TEST(KeyDerivationAgainstHashlib, PasswordsAndSalts) {
       {"password", true, true},
       {"0123456789", true, false},
       {"p\xC3\xA4sswo\xCC\x88rd \xE2\x82\xAC", true, true},  // non-ASCII: ä, o + combining diaeresis, €
-      {"smile \xF0\x9F\x98\x80", false, true},                // a surrogate pair
+      {"smile \xF0\x9F\x98\x80", false, true},               // a surrogate pair
       {std::string(28, 'k'), true, false},                   // 64 bytes with the salt
       {std::string(32, 'n'), false, false},                  // 64 bytes without
       {std::string(127, 'm'), true, true},
-      {long_text, true, true},                               // cut to its first 127 units
+      {long_text, true, true},  // cut to its first 127 units
   };
   const uint8_t salt[8] = {0xde, 0xad, 0xbe, 0xef, 0x01, 0x23, 0x45, 0x67};
   std::vector<std::string> requests;
@@ -39,7 +39,8 @@ TEST(KeyDerivationAgainstHashlib, PasswordsAndSalts) {
   ASSERT_EQ(expected.size(), requests.size()) << "python3 hashlib_reference.py failed";
   for (size_t i = 0; i < requests.size(); i++) {
     uint8_t key[16], iv[16];
-    compute_derived_key(cases[i].password.c_str(), cases[i].with_salt ? salt : nullptr, cases[i].hash_flag, key, iv);
+    compute_derived_key(cases[i].password.c_str(), cases[i].with_salt ? salt : nullptr, cases[i].hash_flag,
+                        key, iv);
     EXPECT_EQ(to_hex(key, 16) + " " + to_hex(iv, 16), expected[i]) << "case " << i;
   }
 }

@@ -107,7 +107,7 @@ TEST_F(KeyDerivation, CacheKeepsTheFourMostRecentAndReplacesTheOldest) {
 TEST_F(KeyDerivation, FlagAndSaltAreOwnCacheEntries) {
   ArchiveCipher cipher;
   derive_key(cipher, kSalt, "pw", true, false);
-  derive_key(cipher, kSalt, "pw", false, false);    // same key, separate entry
+  derive_key(cipher, kSalt, "pw", false, false);  // same key, separate entry
   derive_key(cipher, nullptr, "pw", true, false);
   derive_key(cipher, kOtherSalt, "pw", true, false);
   const KeyCache& cache = key_cache();

@@ -19,13 +19,15 @@ inline std::string scratch_path(const std::string& name) {
   return base + "/" + name;
 }
 
-inline std::vector<std::string> run_hashlib_reference(const std::string& mode, const std::vector<std::string>& requests) {
+inline std::vector<std::string> run_hashlib_reference(const std::string& mode,
+                                                      const std::vector<std::string>& requests) {
   const std::string in = scratch_path("hashlib_" + mode + "_in.txt");
   {
     std::ofstream f(in);
     for (const std::string& r : requests) f << r << "\n";
   }
-  const std::string command = "python3 '" + crypt_test_dir() + "/hashlib_reference.py' " + mode + " < '" + in + "'";
+  const std::string command =
+      "python3 '" + crypt_test_dir() + "/hashlib_reference.py' " + mode + " < '" + in + "'";
   std::vector<std::string> lines;
   FILE* p = popen(command.c_str(), "r");
   if (!p) return lines;

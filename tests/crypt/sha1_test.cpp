@@ -35,7 +35,8 @@ class Sha1EngineTest : public testing::TestWithParam<Sha1Engine> {
   ScopedSha1Engine engine_{GetParam()};
 };
 
-INSTANTIATE_TEST_SUITE_P(Engines, Sha1EngineTest, testing::Values(Sha1Engine::kPortable, Sha1Engine::kShaExtensions),
+INSTANTIATE_TEST_SUITE_P(Engines, Sha1EngineTest,
+                         testing::Values(Sha1Engine::kPortable, Sha1Engine::kShaExtensions),
                          [](const auto& info) { return std::string(engine_name(info.param)); });
 
 TEST_P(Sha1EngineTest, Fips180Vectors) {
@@ -45,7 +46,8 @@ TEST_P(Sha1EngineTest, Fips180Vectors) {
   };
   const Case cases[] = {
       {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
-      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
       {std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
   };
   for (const Case& c : cases) {
@@ -68,9 +70,9 @@ struct InPlaceCase {
 
 TEST_P(Sha1EngineTest, ClearFlagRewritesExactlyTheWholeBlocksHashedFromTheCaller) {
   const InPlaceCase cases[] = {
-      {0, 0},   {0, 63},  {0, 64},  {0, 127}, {0, 128}, {0, 300},  // from an empty context
-      {10, 53}, {10, 54}, {10, 117}, {10, 118}, {10, 250},          // topping up a partial block first
-      {63, 64}, {63, 65}, {1, 127},  {1, 128}, {56, 200},
+      {0, 0},   {0, 63},  {0, 64},   {0, 127},  {0, 128},  {0, 300},  // from an empty context
+      {10, 53}, {10, 54}, {10, 117}, {10, 118}, {10, 250},            // topping up a partial block first
+      {63, 64}, {63, 65}, {1, 127},  {1, 128},  {56, 200},
   };
   std::mt19937 rng(7);
   for (const InPlaceCase& c : cases) {
@@ -85,10 +87,11 @@ TEST_P(Sha1EngineTest, ClearFlagRewritesExactlyTheWholeBlocksHashedFromTheCaller
 
       std::vector<uint8_t> expected = original;
       if (!preserve && c.fill + c.length >= 64) {
-        for (size_t j = 64 - c.fill; j + 63 < c.length; j += 64) model::overwrite_with_tail(expected.data() + j);
+        for (size_t j = 64 - c.fill; j + 63 < c.length; j += 64)
+          model::overwrite_with_tail(expected.data() + j);
       }
-      EXPECT_EQ(to_hex(data), to_hex(expected)) << "fill " << c.fill << " length " << c.length << " preserve "
-                                                << preserve;
+      EXPECT_EQ(to_hex(data), to_hex(expected))
+          << "fill " << c.fill << " length " << c.length << " preserve " << preserve;
 
       // The digest is standard whatever the flag did to the caller's bytes.
       std::vector<uint8_t> whole = prefix;
@@ -113,7 +116,8 @@ TEST_P(Sha1EngineTest, TwoBlockUpdateLeavesTheSecondBlocksScheduleTail) {
   EXPECT_EQ(0, std::memcmp(data.data(), original.data(), 64));
   const auto w = model::schedule(original.data() + 64);
   for (int k = 0; k < 16; k++) {
-    const uint32_t got = data[64 + 4 * k] | data[65 + 4 * k] << 8 | data[66 + 4 * k] << 16 | uint32_t(data[67 + 4 * k]) << 24;
+    const uint32_t got =
+        data[64 + 4 * k] | data[65 + 4 * k] << 8 | data[66 + 4 * k] << 16 | uint32_t(data[67 + 4 * k]) << 24;
     EXPECT_EQ(got, w[64 + k]) << "word " << k;
   }
 }

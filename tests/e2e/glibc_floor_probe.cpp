@@ -37,12 +37,14 @@ int main(int, char** argv) {
   const Counter& counter = g_seven;
   bool ok = check(g_started == 1, "the constructors ran") && check(counter.value() == 7, "a virtual call");
   ok = check(next_count() == 2, "a function-local static") && ok;
-  struct stat by_path {}, by_link {}, by_descriptor {}, by_folder {};
+  struct stat by_path {
+  }, by_link{}, by_descriptor{}, by_folder{};
   int descriptor = open(argv[0], O_RDONLY);
   ok = check(stat(argv[0], &by_path) == 0 && S_ISREG(by_path.st_mode) && by_path.st_size > 0, "stat") && ok;
   ok = check(lstat("/proc/self/exe", &by_link) == 0 && S_ISLNK(by_link.st_mode), "lstat") && ok;
   ok = check(fstat(descriptor, &by_descriptor) == 0 && by_descriptor.st_ino == by_path.st_ino, "fstat") && ok;
-  ok = check(fstatat(AT_FDCWD, argv[0], &by_folder, 0) == 0 && by_folder.st_size == by_path.st_size, "fstatat") &&
+  ok = check(fstatat(AT_FDCWD, argv[0], &by_folder, 0) == 0 && by_folder.st_size == by_path.st_size,
+             "fstatat") &&
        ok;
   ok = check(stat("/nonexistent/probe", &by_path) == -1, "stat of a missing file") && ok;
   close(descriptor);

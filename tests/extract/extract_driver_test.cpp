@@ -25,9 +25,7 @@ class Extraction : public testing::Test {
     reset_test_hooks();
     test_answers() = TestAnswers{};
   }
-  void TearDown() override {
-    test_answers() = TestAnswers{};
-  }
+  void TearDown() override { test_answers() = TestAnswers{}; }
 
   // Installs archive from a module in the temp folder into its "out".
   int install(const std::vector<uint8_t>& archive) {
@@ -66,16 +64,21 @@ TEST_F(Extraction, HostileNamesLandInsideTheDestination) {
     const char* archived;
     const char* lands_as;
   } cases[] = {
-      {"..\\evil1", "evil1"},        {"..\\..\\..\\evil2", "evil2"}, {"C:\\x3", "x3"},
-      {"/abs4", "abs4"},             {"a/../../b5", "b5"},           {"\\\\server\\share\\s6", "s6"},
-      {"d\\..\\..\\..\\e7", "e7"},   {"f/./g8", "f/g8"},             {"h\\..\\i9", "i9"},
+      {"..\\evil1", "evil1"},
+      {"..\\..\\..\\evil2", "evil2"},
+      {"C:\\x3", "x3"},
+      {"/abs4", "abs4"},
+      {"a/../../b5", "b5"},
+      {"\\\\server\\share\\s6", "s6"},
+      {"d\\..\\..\\..\\e7", "e7"},
+      {"f/./g8", "f/g8"},
+      {"h\\..\\i9", "i9"},
   };
   RawArchive archive;
   for (const auto& c : cases) archive.add_file(c.archived, c.archived);
   archive.finish();
   EXPECT_EQ(install(archive.bytes), 0);
-  for (const auto& c : cases)
-    EXPECT_EQ(read_file(dest() / c.lands_as), c.archived) << c.archived;
+  for (const auto& c : cases) EXPECT_EQ(read_file(dest() / c.lands_as), c.archived) << c.archived;
   // Nothing beside the destination but the module itself.
   std::vector<std::string> outside;
   for (auto& e : fs::directory_iterator(tmp.path())) outside.push_back(e.path().filename().string());
@@ -332,7 +335,12 @@ TEST_F(Replacing, LinksInTheDestinationAreNeverFollowed) {
       {"link as a folder of the path", "a", "folder", {u"a\\evil.txt", "evil"}, kExitCreate, true},
       {"link at the file's name", "f.txt", "target.txt", {u"f.txt", "inside"}, 0, false},
       {"dangling link at the file's name", "d.txt", "missing.txt", {u"d.txt", "inside"}, 0, false},
-      {"link at a folder's name", "dir", "folder", {u"dir", "", true, kAttributeFolder, when}, kExitCreate, true},
+      {"link at a folder's name",
+       "dir",
+       "folder",
+       {u"dir", "", true, kAttributeFolder, when},
+       kExitCreate,
+       true},
   };
   const fs::path outside = fs::path(tmp.path()) / "outside";
   for (const Case& c : cases) {
@@ -503,7 +511,8 @@ TEST_F(Extraction, NameTooLongInTheAnsiCodePageStillDecodesInASolidArchive) {
   // Components of 240 bytes, which a POSIX file system holds.
   const std::u16string part(80, u'\u65e5');
   const std::u16string cjk = part + u"\\" + part + u"\\" + part + u"\\" + part + u"\\" + part;
-  const int code = install(build_archive({{u"a.txt", text}, {cjk, text + "long"}, {u"c.txt", text + "c"}}, solid));
+  const int code =
+      install(build_archive({{u"a.txt", text}, {cjk, text + "long"}, {u"c.txt", text + "c"}}, solid));
   EXPECT_EQ(code, kExitCreate);
   EXPECT_TRUE(has_message(kMsgCannotCreate));
   EXPECT_EQ(tree(dest()), (std::vector<std::string>{"a.txt", "c.txt"}));
@@ -518,7 +527,7 @@ TEST_F(Extraction, OneNameIsShownSelectedAndCreated) {
   const struct {
     const char* narrow;
     std::u16string wide;
-    const char* shown;    // and created; null: neither (not selected)
+    const char* shown;  // and created; null: neither (not selected)
     bool created;
   } cases[] = {
       {"readme.txt", u"run\x01me.sh", "run\x01me.sh", !kWindows},  // Windows cannot hold \x01
@@ -616,7 +625,8 @@ TEST_F(Extraction, KeptFilesAreReportedAsSkipped) {
 }
 
 // Stored data encrypted with a password, as the archiver writes it.
-std::vector<uint8_t> encrypted_archive(const char* password, uint8_t unpack_version, bool plain_first = false) {
+std::vector<uint8_t> encrypted_archive(const char* password, uint8_t unpack_version,
+                                       bool plain_first = false) {
   const std::string plain = "secret contents, more than one block of sixteen";
   std::string data = plain;
   data.resize((plain.size() + 15) / 16 * 16, '\0');

@@ -14,9 +14,8 @@ TEST(FileSelection, IncludeExcludeAndKeepMasks) {
     int selected;  // with include masks "docs" and "*.txt"
     int excluded;  // with exclude mask "*.tmp" and keep masks "docs", "*.txt"
   } cases[] = {
-      {"docs\\a.bin", 1, 0},     {"readme.txt", 2, 0},      {"src\\b.txt", 2, 0},
-      {"prog.exe", 0, 1},        {"docs\\x.tmp", 0, 1},     {"__jax_setup.txt", 0, 1},
-      {"docs2\\a.bin", 0, 1},
+      {"docs\\a.bin", 1, 0}, {"readme.txt", 2, 0},      {"src\\b.txt", 2, 0},   {"prog.exe", 0, 1},
+      {"docs\\x.tmp", 0, 1}, {"__jax_setup.txt", 0, 1}, {"docs2\\a.bin", 0, 1},
   };
   SfxOptions options;
   options.include_masks.add_text("docs");

@@ -26,7 +26,8 @@ using namespace fixture;
 constexpr int kMsgSecurityNotSet = 996;
 constexpr uint32_t kReadOnly = 0x01;
 // 2019-07-15 10:20:31 and a fraction: the stream must not move it.
-const ArchiveTime kWhen{(39u << 25) | (7u << 21) | (15u << 16) | (10u << 11) | (20u << 5) | 15u, true, 1234567};
+const ArchiveTime kWhen{(39u << 25) | (7u << 21) | (15u << 16) | (10u << 11) | (20u << 5) | 15u, true,
+                        1234567};
 
 void put16(std::vector<uint8_t>& v, size_t at, uint16_t x) {
   v[at] = static_cast<uint8_t>(x);
@@ -42,12 +43,12 @@ void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
 // full access.
 std::vector<uint8_t> everyone_full_access() {
   std::vector<uint8_t> sd = {
-      1, 0, 0x04, 0x80, 20, 0, 0, 0, 36, 0, 0, 0, 0, 0, 0, 0, 48, 0, 0, 0,  // header
-      1, 2, 0, 0, 0, 0, 0, 5, 32, 0, 0, 0, 0x20, 2, 0, 0,                    // owner
-      1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0,                                   // group
-      2, 0, 28, 0, 1, 0, 0, 0,                                               // ACL header
-      0, 0, 20, 0, 0xFF, 0x01, 0x1F, 0x00,                                   // ACE: allow, size, mask
-      1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0,                                    // Everyone
+      1, 0, 0x04, 0x80, 20,   0,    0,    0,    36, 0, 0, 0, 0,    0, 0, 0, 48, 0, 0, 0,  // header
+      1, 2, 0,    0,    0,    0,    0,    5,    32, 0, 0, 0, 0x20, 2, 0, 0,               // owner
+      1, 1, 0,    0,    0,    0,    0,    5,    18, 0, 0, 0,                              // group
+      2, 0, 28,   0,    1,    0,    0,    0,                                              // ACL header
+      0, 0, 20,   0,    0xFF, 0x01, 0x1F, 0x00,               // ACE: allow, size, mask
+      1, 1, 0,    0,    0,    0,    0,    1,    0,  0, 0, 0,  // Everyone
   };
   return sd;
 }
@@ -94,14 +95,16 @@ bool everyone_may_write(const std::wstring& path) {
     return false;
   BOOL present = FALSE, defaulted = FALSE;
   PACL dacl = nullptr;
-  if (!GetSecurityDescriptorDacl(buffer.data(), &present, &dacl, &defaulted) || !present || !dacl) return false;
+  if (!GetSecurityDescriptorDacl(buffer.data(), &present, &dacl, &defaulted) || !present || !dacl)
+    return false;
   SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
   PSID everyone = nullptr;
   AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
   bool may_write = false;
   for (DWORD i = 0; i < dacl->AceCount; i++) {
     ACCESS_ALLOWED_ACE* ace = nullptr;
-    if (!GetAce(dacl, i, reinterpret_cast<void**>(&ace)) || ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+    if (!GetAce(dacl, i, reinterpret_cast<void**>(&ace)) || ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE)
+      continue;
     if (EqualSid(&ace->SidStart, everyone) && (ace->Mask & FILE_WRITE_DATA)) may_write = true;
   }
   FreeSid(everyone);
@@ -143,10 +146,10 @@ class NtfsExtras : public testing::Test {
   // Whole paths, so that "a:s" is never taken for a drive: at_dest for the
   // file layer, read_at_dest for the standard library.
   std::string at_dest(const std::string& name) const { return dest().string() + "\\" + name; }
-  std::string read_at_dest(const std::string& name) const { return read_file(fs::path(dest().string() + "/" + name)); }
-  bool exists_at_dest(const std::string& name) const {
-    return file_exists(at_dest(name).c_str());
+  std::string read_at_dest(const std::string& name) const {
+    return read_file(fs::path(dest().string() + "/" + name));
   }
+  bool exists_at_dest(const std::string& name) const { return file_exists(at_dest(name).c_str()); }
   // Only the module beside the destination.
   std::vector<std::string> beside_dest() const {
     std::vector<std::string> out;
@@ -171,9 +174,9 @@ TEST(StreamName, OnlyAStreamOfTheFileItself) {
       {u":.x.", true},
       {u"", false},
       {u":", false},
-      {u"s", false},              // no colon: another file beside this one
-      {u"::$DATA", false},        // the file's own data
-      {u":..", false},            // dots and spaces are stripped down to "file:"
+      {u"s", false},        // no colon: another file beside this one
+      {u"::$DATA", false},  // the file's own data
+      {u":..", false},      // dots and spaces are stripped down to "file:"
       {u": . ", false},
       {u":a\\b", false},
       {u":a/b", false},
@@ -326,15 +329,15 @@ TEST_F(NtfsExtras, StreamFailures) {
     const char* what;
     std::vector<uint8_t> archive;
     int code_with_extras;
-    int message;  // 0: none shown
+    int message;         // 0: none shown
     const char* absent;  // must not exist in the destination
   } cases[] = {
       {"data failing its CRC", damaged.bytes, 3, 1137, "f.txt:s"},
       {"name reaching out of the folder",
        build({{NtfsBlock::file, u"f.txt", "data"}, {NtfsBlock::stream, u":\\..\\..\\evil", "x"}}), 9,
        kMsgCannotCreate, "evil"},
-      {"name of another file", build({{NtfsBlock::file, u"f.txt", "data"}, {NtfsBlock::stream, u"g", "x"}}), 9,
-       kMsgCannotCreate, "f.txtg"},
+      {"name of another file", build({{NtfsBlock::file, u"f.txt", "data"}, {NtfsBlock::stream, u"g", "x"}}),
+       9, kMsgCannotCreate, "f.txtg"},
       {"name too long for a path",
        build({{NtfsBlock::file, u"f.txt", "data"}, {NtfsBlock::stream, too_long, "x"}}), 3, 0, "f.txt:x"},
   };

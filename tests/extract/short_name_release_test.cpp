@@ -90,7 +90,8 @@ TEST_F(ShortNameRelease, ArchivedFileNamedLikeAShortNameIsCreatedBesideTheLongFi
   } else {
     // Where the short name follows the long one, no move can free it.
     ASSERT_TRUE(free_short_name(in_dest(archived).c_str(), nullptr));
-    if (answers_to(archived)) GTEST_SKIP() << "the short name " << archived << " is derived from the long name";
+    if (answers_to(archived))
+      GTEST_SKIP() << "the short name " << archived << " is derived from the long name";
   }
   for (const char answer : {'N', 'Y'}) {
     SCOPED_TRACE(std::string(1, answer) + " " + archived);

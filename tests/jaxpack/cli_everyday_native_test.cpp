@@ -39,7 +39,8 @@ class CliEveryday : public JaxpackRun {
     std::vector<std::pair<std::string, std::string>> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir_ / folder)) {
       if (entry.is_regular_file()) {
-        files.emplace_back(fs::relative(entry.path(), dir_ / folder).string(), text(fs::relative(entry.path(), dir_)));
+        files.emplace_back(fs::relative(entry.path(), dir_ / folder).string(),
+                           text(fs::relative(entry.path(), dir_)));
       }
     }
     std::sort(files.begin(), files.end());
@@ -80,7 +81,8 @@ TEST_F(CliEveryday, ExtractGivesBackWhatAddStored) {
 // destination, and damage is reported with the module's exit code.
 TEST_F(CliEveryday, ExtractStaysInsideTheDestination) {
   write("payload.txt", "payload");
-  ASSERT_EQ(run("a out.jax '-rawname:..\\..\\escaped.txt=payload.txt' '-rawname:/abs/escaped2.txt=payload.txt'"), 0)
+  ASSERT_EQ(
+      run("a out.jax '-rawname:..\\..\\escaped.txt=payload.txt' '-rawname:/abs/escaped2.txt=payload.txt'"), 0)
       << output_;
   run("x out.jax d/e");
   EXPECT_FALSE(fs::exists(dir_ / "escaped.txt"));
@@ -88,7 +90,8 @@ TEST_F(CliEveryday, ExtractStaysInsideTheDestination) {
   EXPECT_FALSE(fs::exists("/abs/escaped2.txt"));
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir_)) {
     if (entry.path().filename().string().rfind("escaped", 0) == 0) {
-      EXPECT_EQ(fs::relative(entry.path(), dir_ / "d/e").string().rfind("..", 0), std::string::npos) << entry.path();
+      EXPECT_EQ(fs::relative(entry.path(), dir_ / "d/e").string().rfind("..", 0), std::string::npos)
+          << entry.path();
     }
   }
   ASSERT_EQ(run("a -Tbaddatacrc bad.jax app/readme.txt"), 0);
@@ -108,8 +111,10 @@ TEST_F(CliEveryday, TestChecksAWholeVolumeSet) {
   const Case cases[] = {
       {"a -v12k set.jax app", "t set.part1.jax", "", 0, "app\\data\\table.bin                       OK"},
       {"a -m1 -s -v8k -vn -hpsecret set.jax app", "t -psecret set.jax", "", 0, "Volume set.j00"},
-      {"a -v12k -Tbaddatacrc set.jax app/data", "t set.part1.jax", "", 3, "data\\table.bin                           CRC failed"},
-      {"a -v12k set.jax app", "t set.part1.jax", "set.part3.jax", 1, "The volume after set.part2.jax is absent"},
+      {"a -v12k -Tbaddatacrc set.jax app/data", "t set.part1.jax", "", 3,
+       "data\\table.bin                           CRC failed"},
+      {"a -v12k set.jax app", "t set.part1.jax", "set.part3.jax", 1,
+       "The volume after set.part2.jax is absent"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.add);
@@ -252,10 +257,8 @@ TEST_F(CliEveryday, WindowsInstallersWarnOfLinks) {
     const char* command;
     bool warns;
   } cases[] = {
-      {"a -sfx setup.exe app", true},
-      {"a -os:windows setup app", true},
-      {"a -sfx setup app", false},
-      {"a -followlinks -sfx setup.exe app", false},
+      {"a -sfx setup.exe app", true}, {"a -os:windows setup app", true},
+      {"a -sfx setup app", false},    {"a -followlinks -sfx setup.exe app", false},
       {"a out.jax app", false},
   };
   for (const auto& c : cases) {

@@ -43,7 +43,8 @@ class JaxpackRun : public testing::Test {
   }
 
   // The same for another program (a copy of jaxpack, an installer).
-  int run_program(const std::string& program, const std::string& arguments, const std::string& environment = "") {
+  int run_program(const std::string& program, const std::string& arguments,
+                  const std::string& environment = "") {
     const std::string command = "cd '" + dir_.string() + "' && " + environment + "'" + program + "' " +
                                 arguments + " >output.txt 2>&1 </dev/null";
     const int status = std::system(command.c_str());

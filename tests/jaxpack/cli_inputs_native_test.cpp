@@ -15,8 +15,8 @@
 #include "tests/jaxpack/cli_harness.h"
 
 namespace {
-using jaxpack_test::fs::path;
 using jaxpack_test::JaxpackRun;
+using jaxpack_test::fs::path;
 namespace fs = jaxpack_test::fs;
 
 // Nothing jaxpack meets may hold it up: every run ends within this.
@@ -98,7 +98,7 @@ TEST_F(CliInputs, FailedRunKeepsTheOldArchive) {
   struct Case {
     const char* old_archive;  // made first
     const char* failing;
-    const char* kept;         // a file that must stay unchanged
+    const char* kept;  // a file that must stay unchanged
   };
   const Case cases[] = {
       {"a out.jax app/readme.txt", "a out.jax app", "out.jax"},
@@ -127,7 +127,7 @@ TEST_F(CliInputs, WhatCannotBeStoredIsLeftOut) {
   write("app/back\\slash", "would install as back/slash");
   const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
   ASSERT_GE(listener, 0);
-  sockaddr_un address {};
+  sockaddr_un address{};
   address.sun_family = AF_UNIX;
   const std::string socket_path = (dir_ / "app/socket").string();
   ASSERT_LT(socket_path.size(), sizeof address.sun_path);
@@ -238,7 +238,8 @@ TEST_F(CliInputs, ErrorsNameTheFileAndTheReason) {
     const char* message;
   } cases[] = {
       {"a out.jax missing.txt", 1, "missing.txt: No such file or directory"},
-      {"a -zmissing.txt out.jax app", 1, "cannot read the comment file missing.txt: No such file or directory"},
+      {"a -zmissing.txt out.jax app", 1,
+       "cannot read the comment file missing.txt: No such file or directory"},
       {"a -sfxmissing.bin out.jax app", 1, "cannot read the module missing.bin: No such file or directory"},
       {"a no/such/out.jax app", 2, "cannot create no/such/out.jax: No such file or directory"},
       {"sfx -m missing.bin x.jax setup", 1, "cannot read the module missing.bin: No such file or directory"},

@@ -41,9 +41,11 @@ TEST_F(Cli, ListAndTestWhatAddWrites) {
   const Case cases[] = {
       {"a -s out.jax app", "", "Archive flags: solid"},
       {"a -ptopsecret -ev29 out.jax app", "-ptopsecret", "   29   m0 ET     app\\readme.txt"},
-      {"a -hptopsecret out.jax app", "-ptopsecret", "Archive flags: encrypted headers, encryption version 36"},
+      {"a -hptopsecret out.jax app", "-ptopsecret",
+       "Archive flags: encrypted headers, encryption version 36"},
       {"a -sfxmodule.bin -catcatalogue.txt out.jax app", "", "Installer: the archive starts at offset 4039"},
-      {"a -hptopsecret -sfxmodule.bin out.jax app", "-hptopsecret", "Installer: the archive starts at offset 4000"},
+      {"a -hptopsecret -sfxmodule.bin out.jax app", "-hptopsecret",
+       "Installer: the archive starts at offset 4000"},
       // Packed files go through the module's decoder, a solid run in order.
       {"a -m3 -s out.jax app", "", "   29   m3 T      app\\data\\table.bin"},
       {"a -m5 -s -hptopsecret out.jax app", "-ptopsecret", "   36   m5 EST    app\\readme.txt"},
@@ -156,8 +158,9 @@ TEST_F(Cli, TestBlocks) {
   EXPECT_EQ(std::string(blocks[6].data.begin(), blocks[6].data.end()), "payload");
   for (const WalkedBlock& block : blocks) {
     // The walk leaves unknown kinds unchecked, as the reader does.
-    const bool crc_ok = block.head.type == 0x7E ? header_crc(block.header.data(), block.header.size()) == block.head.crc
-                                                : block.crc_ok;
+    const bool crc_ok = block.head.type == 0x7E
+                            ? header_crc(block.header.data(), block.header.size()) == block.head.crc
+                            : block.crc_ok;
     EXPECT_TRUE(crc_ok) << block.position;
   }
   EXPECT_EQ(run("t out.jax"), 0) << output_;
@@ -196,7 +199,8 @@ TEST_F(Cli, SfxJoinsModuleCatalogueAndArchive) {
   ASSERT_EQ(run("a -sfxmodule.bin -catcatalogue.txt setup2.exe app"), 0) << output_;
   const std::vector<uint8_t> direct = read("setup2.exe");
   ASSERT_GT(direct.size(), module.size() + catalogue.size());
-  EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + static_cast<long>(module.size() + catalogue.size()),
+  EXPECT_TRUE(std::equal(expected.begin(),
+                         expected.begin() + static_cast<long>(module.size() + catalogue.size()),
                          direct.begin()));
   EXPECT_EQ(find_signature(direct), module.size() + catalogue.size());
   EXPECT_EQ(run("t setup.exe"), 0) << output_;

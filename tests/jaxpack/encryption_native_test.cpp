@@ -69,7 +69,8 @@ bool walk(const std::vector<uint8_t>& bytes, const std::string& password, MainBl
       if (!parse_block_header(header.data(), header.size(), block.head)) return false;
       const size_t on_disk = (block.head.size + 15) & ~size_t{15};
       if (pos + kSaltSize + on_disk > bytes.size()) return false;
-      header.insert(header.end(), bytes.begin() + pos + kSaltSize + 16, bytes.begin() + pos + kSaltSize + on_disk);
+      header.insert(header.end(), bytes.begin() + pos + kSaltSize + 16,
+                    bytes.begin() + pos + kSaltSize + on_disk);
       cbc_decrypt(cipher, header.data() + 16, static_cast<int32_t>(on_disk - 16));
       data_pos = pos + kSaltSize + on_disk;
     } else {
@@ -129,7 +130,9 @@ TEST_P(EncryptionRoundTrip, DataDecryptsToTheFilesWithTheirCrc) {
   write("in/empty", "");
   write("in/short.txt", "sixteen bytes!!\n");
   write("note.txt", "Title=secret installer\n");
-  ASSERT_EQ(run(std::string("a -m0 ") + c.switches + " -znote.txt out.jax in", "JAXPACK_PASSWORD='" + kPassword + "' "), 0)
+  ASSERT_EQ(run(std::string("a -m0 ") + c.switches + " -znote.txt out.jax in",
+                "JAXPACK_PASSWORD='" + kPassword + "' "),
+            0)
       << output_;
 
   const std::vector<uint8_t> bytes = read("out.jax");

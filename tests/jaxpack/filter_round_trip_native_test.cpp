@@ -33,7 +33,8 @@ using Bytes = std::vector<uint8_t>;
 Bytes code_like(size_t size, uint32_t seed) {
   std::mt19937 rng(seed);
   Bytes out;
-  static const uint8_t ops[][3] = {{0x8B, 0x45, 0x08}, {0x89, 0xE5, 0x90}, {0x83, 0xC4, 0x10}, {0x31, 0xC0, 0xC3}};
+  static const uint8_t ops[][3] = {
+      {0x8B, 0x45, 0x08}, {0x89, 0xE5, 0x90}, {0x83, 0xC4, 0x10}, {0x31, 0xC0, 0xC3}};
   while (out.size() < size) {
     if (rng() % 3 == 0) {
       const int32_t target = static_cast<int32_t>(rng() % 300) * 64;
@@ -112,19 +113,20 @@ TEST(FilterRoundTrip, EveryFilterAndChainThroughTheModuleDecoder) {
 // Blocks by hand: what the encoder does with records placed ahead, programs
 // shared and dropped across a solid run, and blocks at the window's end.
 struct Planned {
-  Bytes data;     // what the module must produce
-  Bytes window;   // what the encoder packs
+  Bytes data;    // what the module must produce
+  Bytes window;  // what the encoder packs
   std::vector<LzFilterBlock> blocks;
 };
 
-Planned plan(const Bytes& data, const std::vector<std::pair<uint32_t, uint32_t>>& stretches, FilterParams params,
-             uint32_t lead = 0) {
+Planned plan(const Bytes& data, const std::vector<std::pair<uint32_t, uint32_t>>& stretches,
+             FilterParams params, uint32_t lead = 0) {
   Planned p{data, {}, {}};
   uint32_t pos = 0;
   for (const auto& [start, length] : stretches) {
     p.window.insert(p.window.end(), data.begin() + pos, data.begin() + start);
     const Bytes f = jaxpack::forward_filter(params, data.data() + start, length, start);
-    p.blocks.push_back({static_cast<uint32_t>(p.window.size()), static_cast<uint32_t>(f.size()), params, lead});
+    p.blocks.push_back(
+        {static_cast<uint32_t>(p.window.size()), static_cast<uint32_t>(f.size()), params, lead});
     p.window.insert(p.window.end(), f.begin(), f.end());
     pos = start + length;
   }
@@ -136,7 +138,8 @@ TEST(FilterRoundTrip, RecordsFarAheadOfTheirBlocks) {
   const Bytes data = code_like(200000, 3);
   for (const uint32_t lead : {258u, 300u, 5000u, 70000u}) {
     SCOPED_TRACE(lead);
-    const Planned p = plan(data, {{1000, 20000}, {21000, 3000}, {90000, 50000}}, {StandardFilter::x86_call}, lead);
+    const Planned p =
+        plan(data, {{1000, 20000}, {21000, 3000}, {90000, 50000}}, {StandardFilter::x86_call}, lead);
     jaxpack::LzEncoder encoder({2});
     const Bytes packed = encoder.encode(p.window.data(), p.window.size(), false, p.blocks);
     ModuleDecoder module;
@@ -177,7 +180,8 @@ TEST(FilterRoundTrip, SolidRunReusesAndDiscardsPrograms) {
   const Step steps[] = {{e8, false}, {delta, false}, {e8, false}, {delta, false}, {delta, true}, {e8, false}};
   uint32_t seed = 20;
   for (const Step& s : steps) {
-    const Bytes data = s.params.kind == StandardFilter::x86_call ? code_like(60000, seed++) : samples_like(60000, seed++);
+    const Bytes data =
+        s.params.kind == StandardFilter::x86_call ? code_like(60000, seed++) : samples_like(60000, seed++);
     Planned p = plan(data, {{100, 30000}, {30100, 29000}}, s.params);
     p.blocks[0].discard_programs = s.discard;
     const bool solid = &s != steps;
@@ -210,11 +214,12 @@ class FilterCli : public jaxpack_test::JaxpackRun {
  protected:
   // Packs name with switches; unpacks each file block with the module's
   // decoder and compares. Returns the packed size of the first file.
-  uint64_t pack_and_check(const std::string& switches, const std::vector<std::pair<std::string, Bytes>>& files) {
+  uint64_t pack_and_check(const std::string& switches,
+                          const std::vector<std::pair<std::string, Bytes>>& files) {
     std::string names;
     for (const auto& [name, bytes] : files) {
-      std::ofstream(dir_ / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                       static_cast<std::streamsize>(bytes.size()));
+      std::ofstream(dir_ / name, std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
       names += " " + name;
     }
     EXPECT_EQ(run("a " + switches + " out.jax" + names), 0) << output_;
@@ -240,8 +245,9 @@ class FilterCli : public jaxpack_test::JaxpackRun {
 TEST_F(FilterCli, EveryFilterSwitch) {
   const Bytes code = code_like(150000, 1), samples = samples_like(150000, 2), text = text_like(150000, 3);
   const std::pair<const char*, const Bytes*> cases[] = {
-      {"-mfe8", &code},          {"-mfe8e9", &code},      {"-mfitanium", &code},
-      {"-mfdelta:2", &samples},  {"-mfrgb:30:2", &samples}, {"-mfaudio:2", &samples},
+      {"-mfe8", &code},          {"-mfe8e9", &code},
+      {"-mfitanium", &code},     {"-mfdelta:2", &samples},
+      {"-mfrgb:30:2", &samples}, {"-mfaudio:2", &samples},
       {"-mfupcase", &text},      {"-mfupcase -mfdelta:1", &text},
   };
   for (const auto& [switches, data] : cases) {
@@ -274,8 +280,8 @@ Bytes pe_file(const Bytes& code) {
   std::memcpy(&f[s], ".text", 5);
   const uint32_t size = static_cast<uint32_t>(code.size());
   for (int i = 0; i < 4; i++) {
-    f[s + 16 + i] = static_cast<uint8_t>(size >> (8 * i));    // raw size
-    f[s + 20 + i] = static_cast<uint8_t>(0x400 >> (8 * i));   // raw offset
+    f[s + 16 + i] = static_cast<uint8_t>(size >> (8 * i));   // raw size
+    f[s + 20 + i] = static_cast<uint8_t>(0x400 >> (8 * i));  // raw offset
   }
   f[s + 36] = 0x20;  // code
   f[s + 39] = 0x60;  // readable, executable

@@ -22,7 +22,9 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kMemory = 0x40000;
 
-uint32_t get32(const Bytes& m, uint32_t a) { return m[a] | m[a + 1] << 8 | m[a + 2] << 16 | uint32_t{m[a + 3]} << 24; }
+uint32_t get32(const Bytes& m, uint32_t a) {
+  return m[a] | m[a + 1] << 8 | m[a + 2] << 16 | uint32_t{m[a + 3]} << 24;
+}
 void put32(Bytes& m, uint32_t a, uint32_t v) {
   for (int i = 0; i < 4; i++) m[a + i] = static_cast<uint8_t>(v >> (8 * i));
 }
@@ -180,8 +182,13 @@ Bytes code_bytes(size_t size, uint32_t seed) {
     const uint32_t pick = rng() % 8;
     if (pick < 3) {
       out.push_back(pick == 0 ? 0xE9 : 0xE8);
-      const int32_t values[] = {static_cast<int32_t>(rng() % 0x4000) - 0x2000, -1, 0, 0x00FFFFFF, 0x01000000,
-                                static_cast<int32_t>(rng()), -static_cast<int32_t>(rng() % 0x2000000)};
+      const int32_t values[] = {static_cast<int32_t>(rng() % 0x4000) - 0x2000,
+                                -1,
+                                0,
+                                0x00FFFFFF,
+                                0x01000000,
+                                static_cast<int32_t>(rng()),
+                                -static_cast<int32_t>(rng() % 0x2000000)};
       const uint32_t v = static_cast<uint32_t>(values[rng() % 7]);
       for (int i = 0; i < 4; i++) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
     } else {
@@ -256,7 +263,8 @@ TEST(FilterTransforms, EachFilterUndoesItsForwardTransform) {
   for (const Case& c : kCases) {
     for (const size_t size : sizes) {
       for (const uint32_t position : positions) {
-        SCOPED_TRACE(std::string(c.name) + " size " + std::to_string(size) + " at " + std::to_string(position));
+        SCOPED_TRACE(std::string(c.name) + " size " + std::to_string(size) + " at " +
+                     std::to_string(position));
         const Bytes data = c.make(size, static_cast<uint32_t>(size * 7 + position));
         const Bytes packed = jaxpack::forward_filter(c.params, data.data(), data.size(), position);
         ASSERT_LT(packed.size(), jaxpack::filter_length_limit(c.params.kind));
@@ -280,7 +288,10 @@ TEST(FilterTransforms, KnownBlocks) {
       // A CALL at offset 0 to +0x0F: the address counts from offset 1.
       {{StandardFilter::x86_call}, {0xE8, 0x0F, 0, 0, 0, 0x90}, 0, {0xE8, 0x10, 0, 0, 0, 0x90}},
       // A target just below 2^24 with offset 1 goes negative.
-      {{StandardFilter::x86_call}, {0x90, 0xE8, 0xFF, 0xFF, 0xFF, 0x00, 0x90}, 1, {0x90, 0xE8, 0xFF, 0xFF, 0xFF, 0xFF, 0x90}},
+      {{StandardFilter::x86_call},
+       {0x90, 0xE8, 0xFF, 0xFF, 0xFF, 0x00, 0x90},
+       1,
+       {0x90, 0xE8, 0xFF, 0xFF, 0xFF, 0xFF, 0x90}},
       // An opcode in the last four bytes is left alone.
       {{StandardFilter::x86_call}, {0x90, 0x90, 0xE8, 1, 2, 3}, 0, {0x90, 0x90, 0xE8, 1, 2, 3}},
       // JMP only for the jump variant.

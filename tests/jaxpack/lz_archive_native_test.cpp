@@ -78,7 +78,8 @@ Packed write_archive(const std::vector<Bytes>& files, int level, bool solid) {
 // Unpacks every file block in order with the module's decoder and with the
 // reference decoder, each keeping its state across the solid ones.
 // ppm: the stream may hold PPM blocks, which only the module decodes.
-void check_unpacks(const Packed& p, const std::vector<Bytes>& files, int level, bool solid, bool ppm = false) {
+void check_unpacks(const Packed& p, const std::vector<Bytes>& files, int level, bool solid,
+                   bool ppm = false) {
   ModuleDecoder module;
   lzref::Decoder reference;
   size_t index = 0;
@@ -192,7 +193,8 @@ TEST(LzArchive, LargeFilesArePackedAsTheyAreRead) {
     options.forced_kinds = c.kinds;
     jaxpack::MixedPacker mixed(options);
     const std::vector<Bytes> files = {large, small};
-    const Packed p = write_archive(files, c.kinds.empty() ? static_cast<jaxpack::DataPacker*>(&lz) : &mixed, c.solid);
+    const Packed p =
+        write_archive(files, c.kinds.empty() ? static_cast<jaxpack::DataPacker*>(&lz) : &mixed, c.solid);
     check_unpacks(p, files, 1, c.solid, !c.kinds.empty());
     EXPECT_LT(p.archive.size(), large.size() / 2);
   }
@@ -232,14 +234,19 @@ TEST(LzArchive, FileChangedWhilePackedIsStoredAsReadAndReported) {
   };
   const size_t big = large.size() - 200000;
   const Case cases[] = {
-      {"grew", 3000, 3100, false, 3},           {"shrank", 3000, 2900, false, 3},
-      {"new time", 3000, 3000, true, 0},        {"large grew", big, big + 150000, false, 1},
-      {"large shrank", big, big - 150000, false, 1}, {"large shrank, stored", big, big - 150000, false, 0},
+      {"grew", 3000, 3100, false, 3},
+      {"shrank", 3000, 2900, false, 3},
+      {"new time", 3000, 3000, true, 0},
+      {"large grew", big, big + 150000, false, 1},
+      {"large shrank", big, big - 150000, false, 1},
+      {"large shrank, stored", big, big - 150000, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Bytes actual(large.begin(), large.begin() + static_cast<std::ptrdiff_t>(c.actual));
-    const std::vector<Bytes> want = {Bytes(actual.begin(), actual.begin() + static_cast<std::ptrdiff_t>(std::min(c.claimed, c.actual))), next};
+    const std::vector<Bytes> want = {
+        Bytes(actual.begin(), actual.begin() + static_cast<std::ptrdiff_t>(std::min(c.claimed, c.actual))),
+        next};
     jaxpack::MemorySink sink;
     jaxpack::ArchiveOptions options;
     options.solid = true;

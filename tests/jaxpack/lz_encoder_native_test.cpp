@@ -16,9 +16,10 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes text_data(size_t size, uint32_t seed) {
-  static const char* words[] = {"the ", "window ", "of ", "distance ", "match ", "static ", "int ", "return ",
-                                "{\n", "}\n", "const ", "uint32_t ", "struct ", "table ", "length ", "(", ");\n",
-                                "if ", "for ", "while ", "void ", "#include <", ">\n", "/* ", " */\n", "= "};
+  static const char* words[] = {
+      "the ", "window ", "of ",       "distance ",  "match ", "static ", "int ",  "return ", "{\n",
+      "}\n",  "const ",  "uint32_t ", "struct ",    "table ", "length ", "(",     ");\n",    "if ",
+      "for ", "while ",  "void ",     "#include <", ">\n",    "/* ",     " */\n", "= "};
   std::mt19937 rng(seed);
   Bytes out;
   while (out.size() < size) {
@@ -40,10 +41,14 @@ Bytes binary_data(size_t size, uint32_t seed) {
     const size_t record = kind == 0 ? 24 : 16;
     for (size_t i = 0; i < record; i++) {
       uint8_t b = 0;
-      if (i < 4) b = static_cast<uint8_t>(counter >> (8 * i));
-      else if (i == 4) b = static_cast<uint8_t>(kind);
-      else if (i == 8) b = static_cast<uint8_t>(rng() % 8);
-      else if (i > 12 && rng() % 3 == 0) b = static_cast<uint8_t>(rng());
+      if (i < 4)
+        b = static_cast<uint8_t>(counter >> (8 * i));
+      else if (i == 4)
+        b = static_cast<uint8_t>(kind);
+      else if (i == 8)
+        b = static_cast<uint8_t>(rng() % 8);
+      else if (i > 12 && rng() % 3 == 0)
+        b = static_cast<uint8_t>(rng());
       out.push_back(b);
     }
     counter += 16 * (1 + rng() % 3);
@@ -148,7 +153,7 @@ TEST(LzEncoder, UsesEveryMatchCode) {
   lzref::Decoder dec;
   round_trip(enc, dec, data, false);
   for (int s = 256; s < 299; s++) {
-    if (s == 257) continue;  // filters
+    if (s == 257) continue;       // filters
     if (s >= 271 + 26) continue;  // the longest length slots need long matches
     EXPECT_GT(dec.main_seen[s], 0u) << "main symbol " << s;
   }
@@ -198,8 +203,10 @@ TEST(HuffmanBuilder, LimitsLengthsAndKeepsThePrefixProperty) {
   std::vector<uint32_t> fib(40);
   fib[0] = fib[1] = 1;
   for (size_t i = 2; i < fib.size(); i++) fib[i] = fib[i - 1] + fib[i - 2];
-  const std::vector<Freqs> cases = {
-      {"fibonacci", fib}, {"one used", {0, 0, 9, 0}}, {"none used", {0, 0, 0}}, {"flat", std::vector<uint32_t>(299, 5)}};
+  const std::vector<Freqs> cases = {{"fibonacci", fib},
+                                    {"one used", {0, 0, 9, 0}},
+                                    {"none used", {0, 0, 0}},
+                                    {"flat", std::vector<uint32_t>(299, 5)}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const int n = static_cast<int>(c.freq.size());

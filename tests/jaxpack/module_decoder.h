@@ -13,7 +13,8 @@ class ModuleDecoder {
  public:
   explicit ModuleDecoder(int32_t chunk = 4096) : io_({}, chunk) { decoder_.set_up(); }
 
-  std::vector<uint8_t> decode(const std::vector<uint8_t>& packed, int64_t size, bool solid, int version = 29) {
+  std::vector<uint8_t> decode(const std::vector<uint8_t>& packed, int64_t size, bool solid,
+                              int version = 29) {
     io_.set_packed(packed);
     io_.written.clear();
     decoder_.set_dest_size(size);

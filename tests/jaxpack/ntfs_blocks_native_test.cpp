@@ -60,9 +60,10 @@ TEST_F(NtfsBlocks, StoredAfterTheirFileWhereTheyStand) {
   const std::string accented(":\0\xE9\0", 4);
   for (const std::string& encryption : {std::string(""), std::string("-hpsecret")}) {
     SCOPED_TRACE(encryption);
-    ASSERT_EQ(run("a " + encryption +
-                  " out.jax f.txt -Tacl:sd.bin -Tstream::extra=content.txt g.txt -Tstream::\xC3\xA9=empty.txt"),
-              0)
+    ASSERT_EQ(
+        run("a " + encryption +
+            " out.jax f.txt -Tacl:sd.bin -Tstream::extra=content.txt g.txt -Tstream::\xC3\xA9=empty.txt"),
+        0)
         << output_;
     const std::vector<ReadBlock> blocks = read_blocks(encryption.empty() ? "" : "secret");
     ASSERT_EQ(blocks.size(), 5u);

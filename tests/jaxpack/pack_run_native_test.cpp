@@ -71,9 +71,10 @@ TEST_F(PackRun, SummaryClosesTheRun) {
   ASSERT_NE(at, std::string::npos) << output_;
   unsigned long out_bytes = 0;
   double percent = 0, seconds = -1;
-  ASSERT_EQ(std::sscanf(output_.c_str() + at, "jaxpack: out.jax: 2 files, 15.6 KiB in, %lu B out (%lf %%), %lf s",
-                        &out_bytes, &percent, &seconds),
-            3)
+  ASSERT_EQ(
+      std::sscanf(output_.c_str() + at, "jaxpack: out.jax: 2 files, 15.6 KiB in, %lu B out (%lf %%), %lf s",
+                  &out_bytes, &percent, &seconds),
+      3)
       << output_;
   EXPECT_EQ(out_bytes, read("out.jax").size());
   EXPECT_LT(percent, 5.0);
@@ -84,7 +85,8 @@ TEST_F(PackRun, SummaryClosesTheRun) {
 // and tests OK, and jaxpack warns and exits 1.
 TEST_F(PackRun, FileGrowingWhilePackedWarnsAndKeepsTheArchiveSound) {
   std::string big;
-  for (uint32_t i = 0; big.size() < (size_t{20} << 20); i++) big += "record " + std::to_string(i * 7919u % 100003u) + "\n";
+  for (uint32_t i = 0; big.size() < (size_t{20} << 20); i++)
+    big += "record " + std::to_string(i * 7919u % 100003u) + "\n";
   write("big.txt", big);
   std::atomic<bool> done{false};
   std::thread grower([&] {
@@ -113,7 +115,7 @@ long child_peak_kib(const std::string& command) {
   if (pid == 0) {
     close(pipe_ends[0]);
     const int status = std::system(command.c_str());
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     const long peak = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : -1;
     const ssize_t written = write(pipe_ends[1], &peak, sizeof peak);

@@ -37,7 +37,8 @@ class PpmInstaller : public JaxpackRun {
     files_ = {
         {"app/a.txt", text_file(static_cast<int>(sized(30000, 3000)), 7)},
         {"app/b.txt", text_file(static_cast<int>(sized(5000, 1000)), 11)},
-        {"app/mixed.bin", text_file(static_cast<int>(sized(20000, 2000)), 3) + noise(sized(300000, 60000), 5) +
+        {"app/mixed.bin", text_file(static_cast<int>(sized(20000, 2000)), 3) +
+                              noise(sized(300000, 60000), 5) +
                               text_file(static_cast<int>(sized(20000, 2000)), 5)},
         {"app/escapes.bin", std::string(5000, '\x02') + noise(3000, 9) + std::string(300, '\0')},
         {"app/tiny.txt", "hi"},
@@ -55,14 +56,18 @@ TEST_F(PpmInstaller, ModuleUnpacksWhatPpmPacked) {
   const bool installs = fs::file_size(JAXSFX_PATH) <= 512 * 1024 - 64;
   for (const char* switches : {"-mc", "-mc -s", "-m5 -s", "-m5", "-mc16:8 -s", "-mc3:1 -s -pgood"}) {
     SCOPED_TRACE(switches);
-    ASSERT_EQ(run(std::string("a ") + switches + (installs ? " -sfx'" JAXSFX_PATH "'" : "") + " setup app"), 0) << output_;
-    ASSERT_EQ(run(std::string("t ") + (std::string(switches).find("-p") != std::string::npos ? "-pgood " : "") + "setup"), 0)
+    ASSERT_EQ(run(std::string("a ") + switches + (installs ? " -sfx'" JAXSFX_PATH "'" : "") + " setup app"),
+              0)
+        << output_;
+    ASSERT_EQ(run(std::string("t ") +
+                  (std::string(switches).find("-p") != std::string::npos ? "-pgood " : "") + "setup"),
+              0)
         << output_;
     EXPECT_TRUE(printed("All OK")) << output_;
     if (!installs) continue;
     const std::string env = "JAXSFX_PASSWORD=good ";
-    const std::string command = "cd '" + dir_.string() + "' && mkdir -p out && cd out && rm -rf app && " + env +
-                                "../setup -s >../stdout 2>&1";
+    const std::string command = "cd '" + dir_.string() + "' && mkdir -p out && cd out && rm -rf app && " +
+                                env + "../setup -s >../stdout 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -81,7 +86,8 @@ TEST_F(PpmInstaller, PpmPacksTextSmallerThanLz) {
 }
 
 TEST_F(PpmInstaller, BadPpmSwitches) {
-  for (const char* bad : {"-mc1", "-mc17", "-mc65", "-mc20", "-mc:0", "-mc:257", "-mcx", "-mc6:", "-mc6:8x"}) {
+  for (const char* bad :
+       {"-mc1", "-mc17", "-mc65", "-mc20", "-mc:0", "-mc:257", "-mcx", "-mc6:", "-mc6:8x"}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(run(std::string("a ") + bad + " out.jax app"), 2) << output_;
     EXPECT_FALSE(fs::exists(dir_ / "out.jax"));

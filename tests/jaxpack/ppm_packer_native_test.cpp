@@ -32,10 +32,11 @@ struct Unpacker {
 };
 
 Bytes text_data(size_t size, uint32_t seed) {
-  static const char* words[] = {"the ",   "model ", "of ",    "context ", "escape ", "static ", "int ",
-                                "return ", "{\n",   "}\n",    "const ",   "symbol ", "struct ", "order ",
-                                "(",       ");\n",  "if ",    "for ",     "while ",  "void ",   "#include <",
-                                ">\n",     "/* ",   " */\n",  "= ",       "frequency ", "suffix ", "\t"};
+  static const char* words[] = {"the ",    "model ",     "of ",        "context ", "escape ", "static ",
+                                "int ",    "return ",    "{\n",        "}\n",      "const ",  "symbol ",
+                                "struct ", "order ",     "(",          ");\n",     "if ",     "for ",
+                                "while ",  "void ",      "#include <", ">\n",      "/* ",     " */\n",
+                                "= ",      "frequency ", "suffix ",    "\t"};
   std::mt19937 rng(seed);
   Bytes out;
   while (out.size() < size) {
@@ -54,7 +55,9 @@ Bytes escape_data(size_t size, uint32_t seed) {
   Bytes out;
   while (out.size() < size) {
     switch (rng() % 6) {
-      case 0: out.insert(out.end(), 20 + rng() % 400, static_cast<uint8_t>(rng())); break;
+      case 0:
+        out.insert(out.end(), 20 + rng() % 400, static_cast<uint8_t>(rng()));
+        break;
       case 1:
         if (out.size() > 1000) {
           const size_t len = 40 + rng() % 600, from = rng() % (out.size() - 500);
@@ -107,11 +110,14 @@ TEST(PpmPacker, SingleFilesRoundTrip) {
       {"order 2", options_of(jaxpack::PpmUse::always, 2), text_data(100000, 2)},
       {"order 16", options_of(jaxpack::PpmUse::always, 16), text_data(100000, 3)},
       {"order 64", options_of(jaxpack::PpmUse::always, 64), text_data(100000, 4)},
-      {"escapes, runs and repeats", options_of(jaxpack::PpmUse::always), escape_data(sized(400000, 80000), 5)},
+      {"escapes, runs and repeats", options_of(jaxpack::PpmUse::always),
+       escape_data(sized(400000, 80000), 5)},
       {"random", options_of(jaxpack::PpmUse::always), random_data(100000, 6)},
       // A 1 MB arena fills many times: the model restarts at the same points.
-      {"small arena", options_of(jaxpack::PpmUse::always, 8, 1), concat({escape_data(1 << 20, 7), text_data(1 << 20, 8)})},
-      {"PPM, LZ, LZ, PPM", forced({true, false, false, true}, 40000), concat({text_data(100000, 9), escape_data(100000, 10)})},
+      {"small arena", options_of(jaxpack::PpmUse::always, 8, 1),
+       concat({escape_data(1 << 20, 7), text_data(1 << 20, 8)})},
+      {"PPM, LZ, LZ, PPM", forced({true, false, false, true}, 40000),
+       concat({text_data(100000, 9), escape_data(100000, 10)})},
       {"LZ, PPM", forced({false, true}, 50000), concat({escape_data(60000, 11), text_data(60000, 12)})},
       {"alternating tiny parts", forced({true, false}, 700), escape_data(30000, 13)},
   };
@@ -146,7 +152,8 @@ TEST(PpmPacker, AutomaticChoiceFollowsTheData) {
   const Bytes text = text_data(200000, 24);
   jaxpack::LzEncoder lz({3});
   jaxpack::MixedPacker ppm(options_of(jaxpack::PpmUse::automatic));
-  EXPECT_LT(ppm.pack(text.data(), text.size(), false).size() * 10, lz.encode(text.data(), text.size(), false).size() * 9);
+  EXPECT_LT(ppm.pack(text.data(), text.size(), false).size() * 10,
+            lz.encode(text.data(), text.size(), false).size() * 9);
 }
 
 // A solid run: the model, the escape character and the window go from file
@@ -155,12 +162,18 @@ TEST(PpmPacker, SolidRunsContinueTheModel) {
   std::vector<Bytes> files;
   for (uint32_t i = 0; i < 24; i++) {
     switch (i % 4) {
-      case 0: files.push_back(text_data(500 + sized(3000, 600) * i, 30 + i)); break;
-      case 1: files.push_back(escape_data(sized(20000, 5000), 30 + i)); break;
+      case 0:
+        files.push_back(text_data(500 + sized(3000, 600) * i, 30 + i));
+        break;
+      case 1:
+        files.push_back(escape_data(sized(20000, 5000), 30 + i));
+        break;
       case 2:
         files.push_back(concat({random_data(sized(70000, 15000), i), text_data(sized(70000, 15000), i)}));
         break;
-      default: files.push_back(files[i - 2]); break;  // far matches into earlier files
+      default:
+        files.push_back(files[i - 2]);
+        break;  // far matches into earlier files
     }
   }
   for (const jaxpack::PpmUse use : {jaxpack::PpmUse::always, jaxpack::PpmUse::automatic}) {
@@ -194,7 +207,8 @@ TEST(PpmPacker, FilteredProgramsStayLzInsideAPpmRun) {
   program[18] = 62;  // x86-64; no section table: all of it is code
   std::mt19937 rng(70);
   while (program.size() < 120000) {
-    const uint8_t op[] = {0xE8, static_cast<uint8_t>(rng() % 64), static_cast<uint8_t>(rng() % 4), 0, 0, 0x48, 0x89, 0xC3};
+    const uint8_t op[] = {
+        0xE8, static_cast<uint8_t>(rng() % 64), static_cast<uint8_t>(rng() % 4), 0, 0, 0x48, 0x89, 0xC3};
     program.insert(program.end(), op, op + sizeof op);
   }
   jaxpack::MixedPackerOptions o = options_of(jaxpack::PpmUse::automatic);

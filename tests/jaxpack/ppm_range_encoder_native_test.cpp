@@ -99,8 +99,10 @@ TEST(PpmRangeEncoder, DecoderRecoversEveryIntervalAndReadsExactlyTheBytesWritten
     jaxpack::PpmRangeEncoder enc;
     enc.start(&out);
     for (const Step& s : steps) {
-      if (s.shifted) enc.encode_shift(s.low, s.count, 14);
-      else enc.encode(s.low, s.count, s.total);
+      if (s.shifted)
+        enc.encode_shift(s.low, s.count, 14);
+      else
+        enc.encode(s.low, s.count, s.total);
     }
     enc.flush();
     ASSERT_EQ(out[0], 0xAB);

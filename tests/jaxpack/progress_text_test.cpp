@@ -23,7 +23,7 @@ TEST(ProgressText, PercentOfTheBytesRead) {
       {1500, 1000, "x 100%  1000 B of 1000 B"},  // never past the total
       {3 * gib / 2, 5 * gib, "x  30%  1.5 GiB of 5.0 GiB"},
       {UINT64_MAX / 2, UINT64_MAX, "x  50%  8388608.0 TiB of 16777216.0 TiB"},  // no overflow
-      {12345, 0, "x  12.1 KiB"},  // total unknown
+      {12345, 0, "x  12.1 KiB"},                                                // total unknown
   };
   for (const Case& c : cases) {
     EXPECT_EQ(jaxpack::progress_text("x", c.done, c.total), c.text) << c.done << " of " << c.total;
@@ -32,14 +32,15 @@ TEST(ProgressText, PercentOfTheBytesRead) {
 
 TEST(ProgressText, ByteCounts) {
   const std::pair<uint64_t, const char*> cases[] = {
-      {0, "0 B"},          {1023, "1023 B"},       {1024, "1.0 KiB"},
+      {0, "0 B"},          {1023, "1023 B"},      {1024, "1.0 KiB"},
       {20000, "19.5 KiB"}, {5u << 20, "5.0 MiB"}, {uint64_t{5} << 30, "5.0 GiB"},
   };
   for (const auto& [bytes, text] : cases) EXPECT_EQ(jaxpack::byte_count_text(bytes), text);
 }
 
 TEST(ProgressText, SummaryLine) {
-  EXPECT_EQ(jaxpack::summary_text("out.jax", 3, 1000, 250, 1.5), "out.jax: 3 files, 1000 B in, 250 B out (25.0 %), 1.50 s");
+  EXPECT_EQ(jaxpack::summary_text("out.jax", 3, 1000, 250, 1.5),
+            "out.jax: 3 files, 1000 B in, 250 B out (25.0 %), 1.50 s");
   EXPECT_EQ(jaxpack::summary_text("one.jax", 1, 0, 70, 0.01), "one.jax: 1 file, 0 B in, 70 B out, 0.01 s");
 }
 

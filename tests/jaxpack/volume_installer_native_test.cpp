@@ -93,8 +93,8 @@ TEST_F(VolumeInstall, BigFileAcrossThreeVolumes) {
     write("big.bin", big);
     write("last.txt", "after the big one\n");
     const bool old = std::string(c.scheme) == "-vn";
-    ASSERT_EQ(run(std::string("a -v") + std::to_string(volume_size) + " " + c.scheme + " -sfx'" JAXSFX_PATH
-                  "' setup first.txt big.bin last.txt"),
+    ASSERT_EQ(run(std::string("a -v") + std::to_string(volume_size) + " " + c.scheme +
+                  " -sfx'" JAXSFX_PATH "' setup first.txt big.bin last.txt"),
               0)
         << output_;
     const std::string first = old ? "setup" : "setup.part1.sfx";
@@ -139,8 +139,10 @@ TEST_F(VolumeInstall, BigFileAcrossThreeVolumes) {
 // Many files over several volumes (those at a boundary split), in folders:
 // everything arrives, and the run names each volume it moves to.
 TEST_F(VolumeInstall, ManyFilesAcrossVolumes) {
-  for (int i = 0; i < 40; i++) write("tree/sub/f" + std::to_string(i) + ".txt", random_text(12000 + i * 37, i));
-  ASSERT_EQ(run("a -v" + std::to_string(module_size_ + 9000) + " -sfx'" JAXSFX_PATH "' kit.exe tree"), 0) << output_;
+  for (int i = 0; i < 40; i++)
+    write("tree/sub/f" + std::to_string(i) + ".txt", random_text(12000 + i * 37, i));
+  ASSERT_EQ(run("a -v" + std::to_string(module_size_ + 9000) + " -sfx'" JAXSFX_PATH "' kit.exe tree"), 0)
+      << output_;
   const std::vector<std::string> set = volumes("kit.part");
   ASSERT_GE(set.size(), 4u);
   EXPECT_EQ(set.front(), "kit.part1.exe");
@@ -149,7 +151,8 @@ TEST_F(VolumeInstall, ManyFilesAcrossVolumes) {
     const std::string name = "tree/sub/f" + std::to_string(i) + ".txt";
     EXPECT_TRUE(text("out/" + name) == text(name)) << name;
   }
-  EXPECT_NE(text("stdout.txt").find("Extracting from kit.part2.jax"), std::string::npos) << text("stdout.txt");
+  EXPECT_NE(text("stdout.txt").find("Extracting from kit.part2.jax"), std::string::npos)
+      << text("stdout.txt");
 }
 
 // The sfx command makes an installer of a set's first volume only under a

@@ -48,12 +48,12 @@ TEST(LooksLikeHtml, NeedsAClosingTagWithinNineteenCharacters) {
   } cases[] = {
       {"some <b>bold</b> word", true},
       {"one<br>two<br>", false},
-      {"a </ b", false},                       // no ">" at all
+      {"a </ b", false},  // no ">" at all
       {"<p>opening tags only<p>", false},
-      {"</>", true},                           // ">" two after "<"
-      {"x</abcdefghijklmnopq>", true},         // ">" nineteen after "<"
-      {"x</abcdefghijklmnopqr>", false},       // twenty after "<"
-      {"< /b>", false},                        // "/" must follow "<" directly
+      {"</>", true},                      // ">" two after "<"
+      {"x</abcdefghijklmnopq>", true},    // ">" nineteen after "<"
+      {"x</abcdefghijklmnopqr>", false},  // twenty after "<"
+      {"< /b>", false},                   // "/" must follow "<" directly
       {"", false},
       {"</", false},
   };
@@ -107,8 +107,7 @@ TEST(BuildHtmlDocument, WrapsTextAndKeepsTheTextsOwnHtmlTag) {
       {"  <Html><i>y</i></html>", true, kBom + "<html>" + kHead + "<i>y</i></html>"},
       {kAnsiCafe, true, kBom + kStyle + "<html>" + kHead + "caf\xC3\xA9</html>"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(take(build_html_document(c.text, c.utf8)), c.document) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(take(build_html_document(c.text, c.utf8)), c.document) << c.text;
 }
 
 // The whole document, head included, is converted; its buffer must hold the
@@ -124,8 +123,7 @@ TEST(BuildHtmlDocument, SizesTheBufferForWhatItHolds) {
     EXPECT_EQ(take(build_html_document(blanks.c_str(), true)),
               kBom + kStyle + "<html>" + kHead + expected_body + "</html>")
         << n;
-    EXPECT_EQ(take(build_html_document(blanks.c_str(), false)),
-              kStyle + "<html>" + expected_body + "</html>")
+    EXPECT_EQ(take(build_html_document(blanks.c_str(), false)), kStyle + "<html>" + expected_body + "</html>")
         << n;
   }
   std::string long_text;
@@ -165,8 +163,8 @@ TEST(HtmlToPlainText, DropsTagsEntitiesAndRepeatedBlanks) {
       {"x</P>y", "x\r\n\r\ny"},
       {"<style>p{color:red}</STYLE>text</i>", "text"},
       {"<style>never closed</i>", ""},
-      {"<b>line\r\nnext</b>", "line next"},     // HTML: a break is a blank
-      {"\r\nlead</b>", "lead"},                 // not at the start
+      {"<b>line\r\nnext</b>", "line next"},  // HTML: a break is a blank
+      {"\r\nlead</b>", "lead"},              // not at the start
       {"a  \r\n b</b>", "a b"},
       {"plain\r\ntext  here", "plain\r\ntext here"},  // plain: breaks stay, blanks shrink
       {"plain &amp; kept", "plain &amp; kept"},

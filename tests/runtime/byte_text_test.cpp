@@ -12,16 +12,12 @@ TEST(ByteText, EqualityComparisonsAreZeroOrMinusOne) {
     const char* a;
     const char* b;
     int n;
-    int full;       // str_compare
-    int prefix;     // str_compare_n over n
+    int full;    // str_compare
+    int prefix;  // str_compare_n over n
   } cases[] = {
-      {"abc", "abd", 3, -1, -1},
-      {"abd", "abc", 3, -1, -1},  // never 1
-      {"abc", "abc", 3, 0, 0},
-      {"", "", 5, 0, 0},
-      {"ab", "abc", 2, -1, 0},
-      {"abc", "ab", 5, -1, -1},
-      {"x", "y", 0, -1, 0},
+      {"abc", "abd", 3, -1, -1}, {"abd", "abc", 3, -1, -1},  // never 1
+      {"abc", "abc", 3, 0, 0},   {"", "", 5, 0, 0},         {"ab", "abc", 2, -1, 0},
+      {"abc", "ab", 5, -1, -1},  {"x", "y", 0, -1, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(str_compare(c.a, c.b), c.full) << c.a << " " << c.b;
@@ -38,11 +34,9 @@ TEST(ByteText, CopyOfAtMostNStopsAfterTheTerminator) {
     int n;
     const char* expected;  // the 8 bytes of dst afterwards, starting as xxxxxxxx
   } cases[] = {
-      {"abc", 10, "abc\0xxxx"},  // no padding after the terminator
-      {"abc", 4, "abc\0xxxx"},
-      {"abc", 3, "abcxxxxx"},    // n reached first: no terminator
-      {"abc", 0, "xxxxxxxx"},
-      {"", 5, "\0xxxxxxx"},
+      {"abc", 10, "abc\0xxxx"},                          // no padding after the terminator
+      {"abc", 4, "abc\0xxxx"},  {"abc", 3, "abcxxxxx"},  // n reached first: no terminator
+      {"abc", 0, "xxxxxxxx"},   {"", 5, "\0xxxxxxx"},
   };
   for (const auto& c : cases) {
     char dst[8];
@@ -57,8 +51,7 @@ TEST(ByteText, DecimalParsing) {
     const char* text;
     int32_t value;
   } cases[] = {
-      {"123abc", 123}, {"abc", 0}, {"", 0},   {"-5", 0},
-      {" 7", 0},       {"007", 7}, {"2147483647", 2147483647},
+      {"123abc", 123},   {"abc", 0}, {"", 0}, {"-5", 0}, {" 7", 0}, {"007", 7}, {"2147483647", 2147483647},
       {"4294967297", 1},  // no overflow check: the value wraps
   };
   for (const auto& c : cases) EXPECT_EQ(parse_decimal(c.text), c.value) << c.text;

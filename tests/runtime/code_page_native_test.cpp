@@ -21,7 +21,10 @@ TEST(LinuxCodePage, WideToAnsiIsUtf8) {
   } cases[] = {
       {u"a\u00e9\u20ac", "a\xC3\xA9\xE2\x82\xAC"},
       {u"\xD83D\xDE00", "\xF0\x9F\x98\x80"},
-      {u"a\xD800" "b", "a\xEF\xBF\xBD" "b"},  // an unpaired surrogate: U+FFFD
+      {u"a\xD800"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},  // an unpaired surrogate: U+FFFD
       {u"\xDC00", "\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) {
@@ -42,10 +45,13 @@ TEST(LinuxCodePage, AnsiToWideReplacesInvalidBytes) {
   } cases[] = {
       {"a\xC3\xA9", u"a\u00e9"},
       {"\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
-      {"a\xFF" "b", u"a\uFFFD" "b"},
-      {"\xC0\x80", u"\uFFFD\uFFFD"},  // overlong
+      {"a\xFF"
+       "b",
+       u"a\uFFFD"
+       "b"},
+      {"\xC0\x80", u"\uFFFD\uFFFD"},            // overlong
       {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
-      {"\xE2\x82", u"\uFFFD\uFFFD"},  // cut short
+      {"\xE2\x82", u"\uFFFD\uFFFD"},            // cut short
   };
   for (const auto& c : cases) {
     char16_t out[16];
@@ -101,12 +107,16 @@ TEST(LinuxCodePage, CaseFoldingBeyondAscii) {
     const char* b;
     int expected;
   } cases[] = {
-      {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9", 0},   // ÉTÉ / été
-      {"\xC5\x81\xC3\x93" "D\xC5\xB9", "\xC5\x82\xC3\xB3" "d\xC5\xBA", 0},  // ŁÓDŹ
-      {"\xCE\xA3", "\xCF\x83", 0},                     // Σ σ
-      {"\xD0\x96", "\xD0\xB6", 0},                     // Ж ж
-      {"\xC3\x97", "\xC3\xB7", -1},                    // × is not a letter
-      {"a\xFF", "a\xC3\xBF", 1},                       // an invalid byte sorts last
+      {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9", 0},  // ÉTÉ / été
+      {"\xC5\x81\xC3\x93"
+       "D\xC5\xB9",
+       "\xC5\x82\xC3\xB3"
+       "d\xC5\xBA",
+       0},                           // ŁÓDŹ
+      {"\xCE\xA3", "\xCF\x83", 0},   // Σ σ
+      {"\xD0\x96", "\xD0\xB6", 0},   // Ж ж
+      {"\xC3\x97", "\xC3\xB7", -1},  // × is not a letter
+      {"a\xFF", "a\xC3\xBF", 1},     // an invalid byte sorts last
   };
   for (const auto& c : cases) EXPECT_EQ(platform::compare_nocase(c.a, -1, c.b, -1), c.expected);
 }

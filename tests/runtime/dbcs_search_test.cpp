@@ -16,12 +16,10 @@ TEST_F(DbcsSearch, TrailByteNeverMatches) {
     int first;  // -1: none
     int last;
   } cases[] = {
-      {"a\\\x81\\b", '\\', 1, 1},       // the second backslash is a trail byte
-      {"\x81\\x\\", '\\', 3, 3},
-      {"\x81\\\x81\\", '\\', -1, -1},
-      {"\x81\\.\\.", '.', 2, 4},
-      {"\x81", '\x81', 0, 0},           // a lead byte before the terminator is a character
-      {"\x81x", '\x81', -1, -1},        // a lead byte is never a single-byte match
+      {"a\\\x81\\b", '\\', 1, 1},  // the second backslash is a trail byte
+      {"\x81\\x\\", '\\', 3, 3},  {"\x81\\\x81\\", '\\', -1, -1},
+      {"\x81\\.\\.", '.', 2, 4},  {"\x81", '\x81', 0, 0},  // a lead byte before the terminator is a character
+      {"\x81x", '\x81', -1, -1},                           // a lead byte is never a single-byte match
       {"ab", '\0', 2, 2},
   };
   for (const auto& c : cases) {

@@ -37,11 +37,13 @@ TEST(DisplayText, ControlCharactersAreEscaped) {
       {"dir\\file", "dir\\file", "dir\\file"},
       {"caf\xc3\xa9", "caf\\xC3\\xA9", "caf\xc3\xa9"},
       {"\xe6\x97\xa5\xf0\x9f\x98\x80", "\\xE6\\x97\\xA5\\xF0\\x9F\\x98\\x80", "\xe6\x97\xa5\xf0\x9f\x98\x80"},
-      {"c1\xc2\x9b" "2J", "c1\\xC2\\x9B2J", "c1\\xC2\\x9B2J"},              // CSI as a C1 control
-      {"\xc2\xa0", "\\xC2\\xA0", "\xc2\xa0"},                                // first character after C1
-      {"bad\xff\xc3", "bad\\xFF\\xC3", "bad\\xFF\\xC3"},                      // not UTF-8, cut
-      {"\xc0\xaf", "\\xC0\\xAF", "\\xC0\\xAF"},                               // overlong
-      {"\xed\xa0\x80", "\\xED\\xA0\\x80", "\\xED\\xA0\\x80"},                 // a surrogate
+      {"c1\xc2\x9b"
+       "2J",
+       "c1\\xC2\\x9B2J", "c1\\xC2\\x9B2J"},                    // CSI as a C1 control
+      {"\xc2\xa0", "\\xC2\\xA0", "\xc2\xa0"},                  // first character after C1
+      {"bad\xff\xc3", "bad\\xFF\\xC3", "bad\\xFF\\xC3"},       // not UTF-8, cut
+      {"\xc0\xaf", "\\xC0\\xAF", "\\xC0\\xAF"},                // overlong
+      {"\xed\xa0\x80", "\\xED\\xA0\\x80", "\\xED\\xA0\\x80"},  // a surrogate
   };
   for (const auto& c : cases) {
     EXPECT_EQ(escaped(c.text, DisplayCharset::ascii), c.ascii) << c.text;

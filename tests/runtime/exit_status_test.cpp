@@ -19,19 +19,12 @@ struct PrecedenceCase {
 
 TEST(ExitStatus, PrecedenceRules) {
   const PrecedenceCase cases[] = {
-      {{}, 0},
-      {{1}, 1},
-      {{3, 1}, 3},          // a warning never replaces another code
-      {{1, 2}, 2},          // fatal replaces a warning
-      {{3, 2}, 3},          // but not a CRC error
-      {{3, 9}, 9},          // other codes always replace
-      {{3, 9, 3}, 3},
-      {{5, 255}, 5},        // a user break keeps the earlier code
-      {{255}, 255},
-      {{255, 1}, 255},
-      {{255, 2}, 255},
-      {{255, 8}, 8},
-      {{2, 1}, 2},
+      {{}, 0},        {{1}, 1},        {{3, 1}, 3},  // a warning never replaces another code
+      {{1, 2}, 2},                                   // fatal replaces a warning
+      {{3, 2}, 3},                                   // but not a CRC error
+      {{3, 9}, 9},                                   // other codes always replace
+      {{3, 9, 3}, 3}, {{5, 255}, 5},                 // a user break keeps the earlier code
+      {{255}, 255},   {{255, 1}, 255}, {{255, 2}, 255}, {{255, 8}, 8}, {{2, 1}, 2},
   };
   for (const PrecedenceCase& c : cases) {
     reset_exit_status();

@@ -37,7 +37,8 @@ TEST(MoveFile, RenamesToAFreeNameOnly) {
   EXPECT_TRUE(is_folder_attributes(get_attributes(temp.file("moved").c_str())));
 
   const std::u16string from = std::u16string(temp.path().begin(), temp.path().end()) + u"\\c.txt";
-  const std::u16string to = std::u16string(temp.path().begin(), temp.path().end()) + u"\\\u00e9t\u00e9 \u65e5.txt";
+  const std::u16string to =
+      std::u16string(temp.path().begin(), temp.path().end()) + u"\\\u00e9t\u00e9 \u65e5.txt";
   EXPECT_TRUE(move_file("", from.c_str(), "", to.c_str()));
   EXPECT_FALSE(file_exists(temp.file("c.txt").c_str()));
   EXPECT_TRUE(file_exists("", to.c_str()));

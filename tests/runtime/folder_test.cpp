@@ -41,8 +41,8 @@ TEST_F(FolderTest, CreatePathMakesEveryFolderAlongThePath) {
     bool wide;
     bool makes_c;  // the last component a\b\c
   } cases[] = {
-      {"a\\b\\c", false, false, true},   {"a\\b\\c", true, false, false}, {"a\\b\\", false, false, false},
-      {"a\\b\\", true, false, false},    {"a\\b\\c", false, true, true},  {"a\\b\\c", true, true, false},
+      {"a\\b\\c", false, false, true}, {"a\\b\\c", true, false, false}, {"a\\b\\", false, false, false},
+      {"a\\b\\", true, false, false},  {"a\\b\\c", false, true, true},  {"a\\b\\c", true, true, false},
       {"a\\b\\", false, true, false},
   };
   for (const Case& c : cases) {
@@ -50,7 +50,8 @@ TEST_F(FolderTest, CreatePathMakesEveryFolderAlongThePath) {
     std::string path = root.file(c.path);
     std::u16string wide = widen(path);
     create_path(path.c_str(), c.wide ? wide.c_str() : nullptr, c.parents_only);
-    std::string what = std::string(c.path) + (c.parents_only ? " parents only" : "") + (c.wide ? " wide" : "");
+    std::string what =
+        std::string(c.path) + (c.parents_only ? " parents only" : "") + (c.wide ? " wide" : "");
     EXPECT_TRUE(is_folder(root.file("a"))) << what;
     EXPECT_TRUE(is_folder(root.file("a\\b"))) << what;
     EXPECT_EQ(file_exists(root.file("a\\b\\c").c_str()), c.makes_c) << what;
@@ -224,9 +225,9 @@ TEST_F(FolderTest, TimesSetOnFilesAndFoldersReadBackThroughFindEntry) {
   for (const std::string& name : {file, folder}) {
     FoundEntry entry;
     ASSERT_TRUE(find_entry(name.c_str(), nullptr, &entry)) << name;
-    EXPECT_TRUE(equal(entry.mtime, when)) << name << " " << entry.mtime.year << "-" << entry.mtime.month << "-"
-                                          << entry.mtime.day << " " << entry.mtime.hour << ":"
-                                          << entry.mtime.minute << ":" << entry.mtime.second;
+    EXPECT_TRUE(equal(entry.mtime, when))
+        << name << " " << entry.mtime.year << "-" << entry.mtime.month << "-" << entry.mtime.day << " "
+        << entry.mtime.hour << ":" << entry.mtime.minute << ":" << entry.mtime.second;
     EXPECT_EQ(entry.dos_time, when.to_dos_time()) << name;
   }
   EXPECT_TRUE(is_folder(folder));

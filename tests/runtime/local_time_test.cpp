@@ -92,10 +92,9 @@ TEST(LocalTimeTest, FromFiletimeFillsWeekdayAndDayOfYear) {
     LocalTime time;
     uint32_t weekday, day_of_year;
   } cases[] = {
-      {make(2012, 3, 1, 12, 0, 0), 4, 60},    // leap year, after February
-      {make(2011, 3, 1, 12, 0, 0), 2, 59},
-      {make(2000, 12, 31, 12, 0, 0), 0, 365},  // divisible by 400: leap
-      {make(2100, 3, 1, 12, 0, 0), 1, 59},     // divisible by 100: not
+      {make(2012, 3, 1, 12, 0, 0), 4, 60},  // leap year, after February
+      {make(2011, 3, 1, 12, 0, 0), 2, 59}, {make(2000, 12, 31, 12, 0, 0), 0, 365},  // divisible by 400: leap
+      {make(2100, 3, 1, 12, 0, 0), 1, 59},                                          // divisible by 100: not
       {make(2010, 1, 1, 12, 0, 0), 5, 0},
   };
   for (const Case& c : cases) {

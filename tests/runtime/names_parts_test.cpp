@@ -48,8 +48,7 @@ TEST(NameParts, NameAndFolderPart) {
     EXPECT_STREQ(folder, c.folder) << c.path;
 
     std::u16string wide(c.path, c.path + std::strlen(c.path));
-    EXPECT_EQ(std::u16string(name_part_w(wide.c_str())),
-              std::u16string(c.name, c.name + std::strlen(c.name)))
+    EXPECT_EQ(std::u16string(name_part_w(wide.c_str())), std::u16string(c.name, c.name + std::strlen(c.name)))
         << c.path;
   }
 }
@@ -119,8 +118,8 @@ TEST(NameParts, DoubleByteTrailBytesAreNotSeparators) {
 
 TEST(NameParts, WildcardsDriveAndRoot) {
   EXPECT_TRUE(has_wildcards("a*", nullptr));
-  EXPECT_TRUE(has_wildcards("a?", u""));      // empty wide form: the narrow one counts
-  EXPECT_FALSE(has_wildcards("a*", u"ab"));   // the wide form wins
+  EXPECT_TRUE(has_wildcards("a?", u""));     // empty wide form: the narrow one counts
+  EXPECT_FALSE(has_wildcards("a*", u"ab"));  // the wide form wins
   EXPECT_TRUE(has_wildcards("ab", u"a?"));
   EXPECT_FALSE(has_wildcards(nullptr, nullptr));
 

@@ -25,10 +25,10 @@ TEST(SafePath, StripUnsafePrefix) {
       {"...name", "...name"},
       {".\\name", "name"},
       {"/etc/passwd", "etc/passwd"},
-      {"a/..\\b", "b"},           // either separator
+      {"a/..\\b", "b"},  // either separator
       {"C:..\\x", "x"},
       {"\\\\?\\C:\\x", "x"},
-      {"a\\..", "a\\.."},         // the end of a path is not its business
+      {"a\\..", "a\\.."},  // the end of a path is not its business
       {"dir\\file", "dir\\file"},
   };
   for (const auto& [path, kept] : cases) {
@@ -92,7 +92,7 @@ const HostileCase kHostileNames[] = {
     {"", nullptr},
     {"C:", nullptr},
     {"\\", nullptr},
-    {"a\\..", nullptr},               // the destination itself
+    {"a\\..", nullptr},  // the destination itself
     {"a/b/..", nullptr},
     {"a/../..", nullptr},
     {"a\\..\\", nullptr},
@@ -111,7 +111,7 @@ const HostileCase kHostileNames[] = {
     {"//server/share/x", "server/share/x"},
     {"\\\\\\x", "x"},
     {"/etc/passwd", "etc/passwd"},
-    {"a..b", "a..b"},                 // kept as they are
+    {"a..b", "a..b"},  // kept as they are
     {"...name", "...name"},
     {"name...", "name..."},
     {"a\\\\b", "a\\\\b"},
@@ -189,11 +189,10 @@ TEST(SafePath, EitherFormUnsafeRefusesTheName) {
 
 TEST(SafePath, DeviceNames) {
   const std::pair<const char*, bool> cases[] = {
-      {"con", true},       {"CON.txt", true},  {"Con .txt", true}, {"nul.tar.gz", true},
-      {"aux.", true},      {"prn", true},      {"con:x", true},    {"com1", true},
-      {"LPT9", true},      {"CONIN$", true},   {"conout$", true},  {"com\xb9", true},
-      {"com0", false},     {"conx", false},    {"con x", false},   {"clock$", false},
-      {"xcon", false},     {"", false},        {"lpt", false},     {"console.log", false},
+      {"con", true},     {"CON.txt", true}, {"Con .txt", true}, {"nul.tar.gz", true}, {"aux.", true},
+      {"prn", true},     {"con:x", true},   {"com1", true},     {"LPT9", true},       {"CONIN$", true},
+      {"conout$", true}, {"com\xb9", true}, {"com0", false},    {"conx", false},      {"con x", false},
+      {"clock$", false}, {"xcon", false},   {"", false},        {"lpt", false},       {"console.log", false},
   };
   for (const auto& [component, device] : cases) EXPECT_EQ(is_device_name(component), device) << component;
 

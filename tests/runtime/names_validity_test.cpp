@@ -11,10 +11,9 @@ namespace {
 
 TEST(NameValidity, IsValidName) {
   const std::pair<const char*, bool> cases[] = {
-      {"C:\\dir\\a.txt", true}, {"a b.txt", true},  {"dir/x", true},   {"C:a:b", false},
-      {"a\tb", false},          {"a*b", false},     {"", false},       {"a?", false},
-      {"a<b", false},           {"a>b", false},     {"a|b", false},    {"a\"b", false},
-      {"ab:", false},           {"\x7f\xff", true},
+      {"C:\\dir\\a.txt", true}, {"a b.txt", true}, {"dir/x", true}, {"C:a:b", false},   {"a\tb", false},
+      {"a*b", false},           {"", false},       {"a?", false},   {"a<b", false},     {"a>b", false},
+      {"a|b", false},           {"a\"b", false},   {"ab:", false},  {"\x7f\xff", true},
   };
   for (const auto& [name, valid] : cases) EXPECT_EQ(is_valid_name(name), valid) << name;
 }
@@ -49,16 +48,17 @@ TEST(NameValidity, SplitVersion) {
   } cases[] = {
       {"file.txt;12", nullptr, 12, "file.txt", nullptr},
       {"file.txt", nullptr, 0, "file.txt", nullptr},
-      {"a;1;x", nullptr, 0, "a;1", nullptr},           // the last ";" counts
-      {"a;", u"a;7", 7, "a", u"a"},                    // the wide number fills in
-      {"a;3", u"a;7", 3, "a", u"a"},                   // the narrow number wins
+      {"a;1;x", nullptr, 0, "a;1", nullptr},  // the last ";" counts
+      {"a;", u"a;7", 7, "a", u"a"},           // the wide number fills in
+      {"a;3", u"a;7", 3, "a", u"a"},          // the narrow number wins
       {"a", u"b;5", 5, "a", u"b"},
   };
   for (const auto& c : cases) {
     char narrow[32];
     char16_t wide[32] = {};
     std::strcpy(narrow, c.narrow);
-    if (c.wide) std::char_traits<char16_t>::copy(wide, c.wide, std::char_traits<char16_t>::length(c.wide) + 1);
+    if (c.wide)
+      std::char_traits<char16_t>::copy(wide, c.wide, std::char_traits<char16_t>::length(c.wide) + 1);
     EXPECT_EQ(split_version(narrow, c.wide ? wide : nullptr, false), c.version) << c.narrow;
     EXPECT_STREQ(narrow, c.narrow) << "left alone without cut";
     EXPECT_EQ(split_version(narrow, c.wide ? wide : nullptr, true), c.version) << c.narrow;
@@ -107,11 +107,17 @@ TEST(NameOem, PlainAsciiIsUnchangedAndLongNamesAreRefused) {
 #ifndef _WIN32
 // On Linux the OEM code page is 437 and the ANSI one UTF-8, so a name grows.
 TEST(NameOem, GrowingNameStaysInItsBuffer) {
-  char name[16] = "\x81" "ber.txt";  // u-umlaut in code page 437
+  char name[16] =
+      "\x81"
+      "ber.txt";  // u-umlaut in code page 437
   EXPECT_TRUE(oem_to_ansi_in_place(name, sizeof(name)));
-  EXPECT_STREQ(name, "\xc3\xbc" "ber.txt");
+  EXPECT_STREQ(name,
+               "\xc3\xbc"
+               "ber.txt");
   EXPECT_TRUE(ansi_to_oem_in_place(name, sizeof(name)));
-  EXPECT_STREQ(name, "\x81" "ber.txt");
+  EXPECT_STREQ(name,
+               "\x81"
+               "ber.txt");
 
   char small[6] = "\x81\x81\x81x";
   EXPECT_TRUE(oem_to_ansi_in_place(small, sizeof(small)));

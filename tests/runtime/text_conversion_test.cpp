@@ -34,20 +34,24 @@ TEST(Utf8ToWide, DecodesAndStopsQuietly) {
       {"\xC3\xA9", 16, u"\u00e9"},
       {"\xE2\x82\xAC", 16, u"\u20ac"},
       {"\xF0\x9F\x98\x80", 16, u"\xD83D\xDE00"},
-      {"\xF0\x9F\x98\x80", 2, u""},             // no room for the pair
+      {"\xF0\x9F\x98\x80", 2, u""},  // no room for the pair
       {"\xF0\x9F\x98\x80", 3, u"\xD83D\xDE00"},
       {"x\xF0\x9F\x98\x80", 3, u"x"},
       {"abc", 1, u""},
       {"abc", 3, u"ab"},
-      {"a\x80" "b", 16, u"a"},                   // lone continuation byte
-      {"a\xC3" "b", 16, u"a"},                   // missing continuation byte
-      {"a\xE2\x82", 16, u"a"},                   // cut short by the terminator
+      {"a\x80"
+       "b",
+       16, u"a"},  // lone continuation byte
+      {"a\xC3"
+       "b",
+       16, u"a"},               // missing continuation byte
+      {"a\xE2\x82", 16, u"a"},  // cut short by the terminator
       {"a\xF0\x9F\x98", 16, u"a"},
-      {"a\xF8\x88\x80\x80\x80", 16, u"a"},       // five-byte forms are not read
+      {"a\xF8\x88\x80\x80\x80", 16, u"a"},  // five-byte forms are not read
       {"a\xFF", 16, u"a"},
-      {"a\xF4\x90\x80\x80", 16, u"a"},           // beyond U+10FFFF
-      {"\xC1\x81", 16, u"A"},                    // overlong forms are taken as they come
-      {"\xED\xA0\x80", 16, u"\xD800"},           // and so are encoded surrogates
+      {"a\xF4\x90\x80\x80", 16, u"a"},  // beyond U+10FFFF
+      {"\xC1\x81", 16, u"A"},           // overlong forms are taken as they come
+      {"\xED\xA0\x80", 16, u"\xD800"},  // and so are encoded surrogates
   };
   for (const auto& c : cases) {
     EXPECT_EQ(decode(c.utf8, c.n), c.expected) << c.utf8 << " n=" << c.n;
@@ -72,10 +76,12 @@ TEST(Utf8ToWide, TellsWhetherTheWholeTextWasDecoded) {
   } cases[] = {
       {"", 1, true},
       {"abc", 4, true},
-      {"abc", 3, false},             // no room for the last character
+      {"abc", 3, false},               // no room for the last character
       {"\xF0\x9F\x98\x80", 2, false},  // no room for the second half of the pair
-      {"ab\xFF" "cd", 16, false},     // malformed in the middle
-      {"ab\xE2\x82", 16, false},      // cut short at the end
+      {"ab\xFF"
+       "cd",
+       16, false},                // malformed in the middle
+      {"ab\xE2\x82", 16, false},  // cut short at the end
       {"\xE2\x82\xAC", 16, true},
   };
   for (const auto& c : cases) {
@@ -88,8 +94,7 @@ TEST(LittleEndianWide, ToBytes) {
   uint8_t out[8];
   std::fill(std::begin(out), std::end(out), 0xEE);
   wide_to_le_bytes(u"AB", out, 8);
-  EXPECT_EQ(std::vector<uint8_t>(out, out + 8),
-            (std::vector<uint8_t>{0x41, 0, 0x42, 0, 0, 0, 0xEE, 0xEE}));
+  EXPECT_EQ(std::vector<uint8_t>(out, out + 8), (std::vector<uint8_t>{0x41, 0, 0x42, 0, 0, 0, 0xEE, 0xEE}));
 
   std::fill(std::begin(out), std::end(out), 0xEE);
   wide_to_le_bytes(u"\u20acB", out, 1);  // at most n units

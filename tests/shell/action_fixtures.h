@@ -10,7 +10,8 @@
 // The current folder changed for one test and put back afterwards.
 class ScopedCurrentFolder {
  public:
-  explicit ScopedCurrentFolder(const std::filesystem::path& folder) : saved_(std::filesystem::current_path()) {
+  explicit ScopedCurrentFolder(const std::filesystem::path& folder)
+      : saved_(std::filesystem::current_path()) {
     std::filesystem::current_path(folder);
   }
   ~ScopedCurrentFolder() {

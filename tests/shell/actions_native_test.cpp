@@ -20,7 +20,8 @@ class ScriptActions : public testing::Test {
   void SetUp() override {
     // The module finds its archive in its first 512 KiB; a sanitizer build
     // of it is larger.
-    if (fs::file_size(JAXSFX_PATH) > 512 * 1024 - 64) GTEST_SKIP() << "module too large for the archive search";
+    if (fs::file_size(JAXSFX_PATH) > 512 * 1024 - 64)
+      GTEST_SKIP() << "module too large for the archive search";
     for (const char* folder : {"src", "out", "temp", "outside"}) fs::create_directory(root_ / folder);
     // The programs record what they see into result.txt beside the folders.
     write_text_file(root_ / "src" / "setup.sh",
@@ -34,13 +35,13 @@ class ScriptActions : public testing::Test {
   int run(const std::string& script, const std::string& environment = "") {
     write_text_file(root_ / "comment.txt", script);
     const std::string installer = (root_ / "setup").string();
-    const std::string pack = "cd '" + (root_ / "src").string() + "' && " JAXPACK_PATH " a -sfx" JAXSFX_PATH
-                             " -z../comment.txt '" + installer + "' setup.sh app.txt >/dev/null 2>&1";
+    const std::string pack = "cd '" + (root_ / "src").string() +
+                             "' && " JAXPACK_PATH " a -sfx" JAXSFX_PATH " -z../comment.txt '" + installer +
+                             "' setup.sh app.txt >/dev/null 2>&1";
     if (std::system(pack.c_str()) != 0) return -1;
     const std::string command = "cd '" + (root_ / "out").string() + "' && " + environment + " TMPDIR='" +
-                                (root_ / "temp").string() +
-                                "' RESULT='" + (root_ / "result.txt").string() + "' '" + installer +
-                                "' -s >/dev/null 2>&1";
+                                (root_ / "temp").string() + "' RESULT='" + (root_ / "result.txt").string() +
+                                "' '" + installer + "' -s >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     fs::remove(installer);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -85,9 +86,9 @@ TEST_F(ScriptActions, PresetupThenDeleteBeforeTheExtraction) {
 // Path under the programs folder, a shortcut in the menu's programs folder
 // pointing to the installed file, and the chosen folder remembered.
 TEST_F(ScriptActions, PathShortcutAndSavedPath) {
-  const std::string environment = "JAXSFX_PROGRAM_FILES='" + (root_ / "programs").string() + "' XDG_DATA_HOME='" +
-                                  (root_ / "data").string() + "' XDG_CONFIG_HOME='" + (root_ / "config").string() +
-                                  "'";
+  const std::string environment = "JAXSFX_PROGRAM_FILES='" + (root_ / "programs").string() +
+                                  "' XDG_DATA_HOME='" + (root_ / "data").string() + "' XDG_CONFIG_HOME='" +
+                                  (root_ / "config").string() + "'";
   ASSERT_EQ(run("SavePath\nPath=MyApp\nShortcut=P,app.txt,My Group,Runs it,My App\n", environment), 0);
   const fs::path installed = root_ / "programs" / "MyApp" / "app.txt";
   EXPECT_EQ(read_text_file(installed), "app");

@@ -14,13 +14,13 @@ TEST(CommandLine, TailAndSilentSwitch) {
   const CommandLineCase cases[] = {
       {"\"C:\\Program Files\\setup.exe\" /s", " /s", 1},
       {"setup.exe -S", " -S", 1},
-      {"setup.exe x-s", " x-s", 0},                 // minus not at a word start
-      {"setup.exe \"/s\"", " \"/s\"", 0},           // inside quotes
-      {"setup.exe /sx", " /sx", 0},                 // s followed by a letter
-      {"setup.exe    ", "", 0},                     // only spaces: no tail
-      {"\"C:\\setup.exe /s", "", 0},                // no closing quote: no tail
+      {"setup.exe x-s", " x-s", 0},        // minus not at a word start
+      {"setup.exe \"/s\"", " \"/s\"", 0},  // inside quotes
+      {"setup.exe /sx", " /sx", 0},        // s followed by a letter
+      {"setup.exe    ", "", 0},            // only spaces: no tail
+      {"\"C:\\setup.exe /s", "", 0},       // no closing quote: no tail
       {"setup.exe", "", 0},
-      {"setup.exe/s", "/s", 1},                     // a slash starts the tail too
+      {"setup.exe/s", "/s", 1},  // a slash starts the tail too
       {"setup.exe -x /S go", " -x /S go", 1},
       {"\"a b.exe\" \"x\" /s", " \"x\" /s", 1},
       // The slashes of a program path neither start the tail nor switch.

@@ -36,7 +36,8 @@ class DeleteMatching : public testing::Test {
   // The names left in the destination, folders with a trailing "/".
   std::set<std::string> left() const {
     std::set<std::string> names;
-    for (auto it = fs::recursive_directory_iterator(destination_); it != fs::recursive_directory_iterator(); ++it)
+    for (auto it = fs::recursive_directory_iterator(destination_); it != fs::recursive_directory_iterator();
+         ++it)
       names.insert(fs::relative(it->path(), destination_).generic_string() + (it->is_directory() ? "/" : ""));
     return names;
   }
@@ -51,8 +52,8 @@ TEST_F(DeleteMatching, DeletesWhatMatchesInTheDestination) {
     const char* mask;
     std::set<std::string> left;
   };
-  const std::set<std::string> all = {"a.tmp", "B.TMP", "keep.txt", "sub/", "sub/c.tmp", "sub/deeper/",
-                                     "sub/deeper/d.txt"};
+  const std::set<std::string> all = {"a.tmp",     "B.TMP",       "keep.txt",        "sub/",
+                                     "sub/c.tmp", "sub/deeper/", "sub/deeper/d.txt"};
   const Case cases[] = {
       {"*.tmp", {"keep.txt", "sub/", "sub/c.tmp", "sub/deeper/", "sub/deeper/d.txt"}},
       {"keep.txt", {"a.tmp", "B.TMP", "sub/", "sub/c.tmp", "sub/deeper/", "sub/deeper/d.txt"}},
@@ -76,9 +77,21 @@ TEST_F(DeleteMatching, DeletesWhatMatchesInTheDestination) {
 TEST_F(DeleteMatching, RefusesMasksThatLeaveTheDestination) {
   const std::string absolute = (outside_ / "*.tmp").string();
   const char* masks[] = {
-      "..\\outside\\*.tmp", "../outside/*.tmp", "sub/../../outside/*.tmp", "sub\\...\\x.tmp", "..",
-      "\\*.tmp",            "/*.tmp",           "C:\\*.tmp",               "C:*.tmp",         "c:",
-      "a.tmp:stream",       absolute.c_str(),   "",                        "missing/*.tmp",   "*/c.tmp",
+      "..\\outside\\*.tmp",
+      "../outside/*.tmp",
+      "sub/../../outside/*.tmp",
+      "sub\\...\\x.tmp",
+      "..",
+      "\\*.tmp",
+      "/*.tmp",
+      "C:\\*.tmp",
+      "C:*.tmp",
+      "c:",
+      "a.tmp:stream",
+      absolute.c_str(),
+      "",
+      "missing/*.tmp",
+      "*/c.tmp",
   };
   ScopedCurrentFolder in_destination(destination_);
   for (const char* mask : masks) {
@@ -93,9 +106,15 @@ TEST_F(DeleteMatching, RefusesMasksThatLeaveTheDestination) {
 
 TEST(DeleteMatchingRoot, DrivesSharesAndShortFoldersAreRoots) {
   const std::pair<const char*, bool> cases[] = {
-      {"C:\\", true},           {"C:", true},     {"/", true},       {"/srv", false},
-      {"C:\\x", false},         {"d:\\Apps", false}, {"\\\\server\\share\\", true},
-      {"\\\\server\\share", true}, {"\\\\server\\share\\x", false},
+      {"C:\\", true},
+      {"C:", true},
+      {"/", true},
+      {"/srv", false},
+      {"C:\\x", false},
+      {"d:\\Apps", false},
+      {"\\\\server\\share\\", true},
+      {"\\\\server\\share", true},
+      {"\\\\server\\share\\x", false},
   };
   for (const auto& [folder, root] : cases) EXPECT_EQ(is_root_folder(folder), root) << folder;
 }

@@ -51,14 +51,18 @@ std::string literal(const std::string& s, size_t* end) {
     }
     if (s[i] == '\\' && i + 1 < s.size()) {
       const char next = s[++i];
-      if (next == 'n') out += '\n';
-      else if (next == 't') out += '\t';
+      if (next == 'n')
+        out += '\n';
+      else if (next == 't')
+        out += '\t';
       else if (next >= '0' && next <= '7') {
         int value = 0;
-        for (int n = 0; n < 3 && i < s.size() && s[i] >= '0' && s[i] <= '7'; n++) value = value * 8 + (s[i++] - '0');
+        for (int n = 0; n < 3 && i < s.size() && s[i] >= '0' && s[i] <= '7'; n++)
+          value = value * 8 + (s[i++] - '0');
         i--;
         out += static_cast<char>(value);
-      } else out += next;
+      } else
+        out += next;
       continue;
     }
     out += s[i];
@@ -110,10 +114,10 @@ Control parse_control(const std::string& statement) {
   return c;
 }
 
-const char* const kControlKeywords[] = {"CONTROL",  "LTEXT",        "RTEXT",       "CTEXT",        "PUSHBUTTON",
-                                        "DEFPUSHBUTTON", "GROUPBOX", "CHECKBOX",    "AUTOCHECKBOX", "RADIOBUTTON",
-                                        "AUTORADIOBUTTON", "EDITTEXT", "COMBOBOX", "LISTBOX",     "ICON",
-                                        "SCROLLBAR", "PUSHBOX"};
+const char* const kControlKeywords[] = {
+    "CONTROL",  "LTEXT",    "RTEXT",        "CTEXT",       "PUSHBUTTON",      "DEFPUSHBUTTON",
+    "GROUPBOX", "CHECKBOX", "AUTOCHECKBOX", "RADIOBUTTON", "AUTORADIOBUTTON", "EDITTEXT",
+    "COMBOBOX", "LISTBOX",  "ICON",         "SCROLLBAR",   "PUSHBOX"};
 
 bool starts_statement(const std::string& line) {
   const std::string word = line.substr(0, line.find_first_of(" \t"));
@@ -140,7 +144,8 @@ std::map<std::string, Dialog> read_dialogs() {
       if (line.empty() || line.rfind("//", 0) == 0) continue;
       if (name.empty()) {
         const size_t space = line.find_first_of(" \t");
-        if (space != std::string::npos && (line.find(" DIALOGEX ") == space || line.find(" DIALOG ") == space)) {
+        if (space != std::string::npos &&
+            (line.find(" DIALOGEX ") == space || line.find(" DIALOG ") == space)) {
           name = line.substr(0, space);
           dialogs[name];
         }
@@ -207,7 +212,8 @@ TEST(DialogResources, StartAndLicenseControls) {
       }
     }
     ASSERT_NE(found, nullptr) << c.dialog << " " << c.id;
-    EXPECT_EQ(std::vector<int>({found->x, found->y, found->cx, found->cy}), std::vector<int>({c.x, c.y, c.cx, c.cy}))
+    EXPECT_EQ(std::vector<int>({found->x, found->y, found->cx, found->cy}),
+              std::vector<int>({c.x, c.y, c.cx, c.cy}))
         << c.dialog << " " << c.id;
   }
 }

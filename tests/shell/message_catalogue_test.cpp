@@ -63,8 +63,8 @@ TEST(MessageCatalogue, Lookups) {
       {"something before the key", " " + k + "=\"Hallo\"\n", "Hello", nullptr, kKindString, "Hello"},
       {"no quote after =", k + "= \"Hallo\"\n", "Hello", nullptr, kKindString, "Hello"},
       {"other kind", record('$', "", "Hello", "Hallo"), "Hello", nullptr, kKindString, "Hello"},
-      {"dialog context", record('$', "STARTDLG", "Install", "Installieren"), "Install", "STARTDLG", kKindDialog,
-       "Installieren"},
+      {"dialog context", record('$', "STARTDLG", "Install", "Installieren"), "Install", "STARTDLG",
+       kKindDialog, "Installieren"},
       {"other context", dialog_key + "=\"Installieren\"\n", "Install", "LICENSEDLG", kKindDialog, "Install"},
       {"empty translation", k + "=\"\"\n", "Hello", nullptr, kKindString, ""},
   };
@@ -124,8 +124,8 @@ TEST(MessageCatalogue, WhereTheMarkerIsFound) {
       {"last position searched", at(64 * 8176), true},
       {"past the searched range", at(64 * 8176 + 1), false},
       {"after the signature", "MZ" + kSignature + std::string(100, 'p') + block, false},
-      {"signature in the overlap before it", std::string(8180, 'p') + kSignature + std::string(100, 'p') + block,
-       false},
+      {"signature in the overlap before it",
+       std::string(8180, 'p') + kSignature + std::string(100, 'p') + block, false},
       {"marker cut short at the end of the file", std::string(100, 'p') + kMarker.substr(0, 12), false},
       {"no signature at all", std::string(100, 'p') + block, true},
       {"a lone asterisk more in front", "p*" + block + kSignature, true},
@@ -199,13 +199,10 @@ TEST(MessageCatalogue, LayoutDirection) {
     std::string records;
     bool right_to_left;
   } cases[] = {
-      {record('$', "LTR", "LTR", "RTL"), true},
-      {"50a17ae8=\"RTL\"\n", true},  // the key written out
-      {record('$', "LTR", "LTR", "LTR"), false},
-      {record('$', "LTR", "LTR", "rtl"), false},
+      {record('$', "LTR", "LTR", "RTL"), true},  {"50a17ae8=\"RTL\"\n", true},  // the key written out
+      {record('$', "LTR", "LTR", "LTR"), false}, {record('$', "LTR", "LTR", "rtl"), false},
       {record('$', "", "LTR", "RTL"), false},  // no context
-      {record('s', "LTR", "LTR", "RTL"), false},
-      {"", false},
+      {record('s', "LTR", "LTR", "RTL"), false}, {"", false},
   };
   for (const auto& c : cases) {
     LoadedCatalogue catalogue(module_bytes(c.records));

@@ -25,7 +25,8 @@ class Module : public testing::Test {
   void SetUp() override {
     // The module searches the first 512 KiB of its file for the archive; a
     // sanitizer build of it is larger than that and cannot install.
-    if (fs::file_size(JAXSFX_PATH) > 512 * 1024 - 64) GTEST_SKIP() << "module too large for the archive search";
+    if (fs::file_size(JAXSFX_PATH) > 512 * 1024 - 64)
+      GTEST_SKIP() << "module too large for the archive search";
     const char* tmp = std::getenv("JAX_TEST_TMP");
     dir_ = fs::path(tmp ? tmp : fs::temp_directory_path().string()) /
            ("module-" + std::to_string(::getpid()) + "-" +
@@ -52,9 +53,9 @@ class Module : public testing::Test {
 
   // jaxpack a <switches> archive <sources...> in src, then module + archive.
   void pack(const std::string& switches, const std::string& sources) {
-    const std::string command = "cd " + quote((dir_ / "src").string()) + " && " JAXPACK_PATH " a " + switches +
-                                " ../archive.jax " + sources + " >/dev/null 2>&1 && cat " JAXSFX_PATH
-                                " ../archive.jax > ../setup && chmod +x ../setup";
+    const std::string command =
+        "cd " + quote((dir_ / "src").string()) + " && " JAXPACK_PATH " a " + switches + " ../archive.jax " +
+        sources + " >/dev/null 2>&1 && cat " JAXSFX_PATH " ../archive.jax > ../setup && chmod +x ../setup";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
 
@@ -129,21 +130,25 @@ TEST_F(Module, InstallsItsArchiveIntoTheCurrentFolder) {
   const auto mtime = fs::last_write_time(dir_ / "src/app/bin/tool");
   pack("", "app");
   EXPECT_EQ(install(), 0) << read(dir_ / "stderr");
-  EXPECT_EQ(tree(), (std::vector<std::string>{"app/", "app/bin/", "app/bin/tool", "app/caf\xc3\xa9 \xe6\x97\xa5.txt",
-                                              "app/empty", "app/locked.txt"}));
+  EXPECT_EQ(tree(),
+            (std::vector<std::string>{"app/", "app/bin/", "app/bin/tool", "app/caf\xc3\xa9 \xe6\x97\xa5.txt",
+                                      "app/empty", "app/locked.txt"}));
   EXPECT_TRUE(read(dir_ / "out/app/bin/tool") == std::string(300000, 't'));
   EXPECT_EQ(read(dir_ / "out/app/caf\xc3\xa9 \xe6\x97\xa5.txt"), "unicode");
   EXPECT_EQ(fs::status(dir_ / "out/app/locked.txt").permissions() & fs::perms::owner_write, fs::perms::none);
   std::error_code error;
   EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(
-                fs::last_write_time(dir_ / "out/app/bin/tool", error) - mtime).count(), 0);
+                fs::last_write_time(dir_ / "out/app/bin/tool", error) - mtime)
+                .count(),
+            0);
   EXPECT_EQ(read(dir_ / "stdout"), "");  // silent
   // Without the silent switch each file gets a progress line.
   fs::remove_all(dir_ / "out");
   fs::create_directories(dir_ / "out");
   EXPECT_EQ(install(""), 0);
   // Names are shown with the system's separator.
-  EXPECT_NE(read(dir_ / "stdout").find("Extracting app/bin/tool"), std::string::npos) << read(dir_ / "stdout");
+  EXPECT_NE(read(dir_ / "stdout").find("Extracting app/bin/tool"), std::string::npos)
+      << read(dir_ / "stdout");
 }
 
 // Packed data goes through the decoder, whose state carries from file to
@@ -152,7 +157,8 @@ TEST_F(Module, PackedAndSolidInstallers) {
   std::string text;
   for (int i = 0; i < 20000; i++) text += "line " + std::to_string(i * 7 % 1000) + "\n";
   std::string noise;
-  for (uint32_t i = 0, x = 1; i < 70000; i++) noise += static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  for (uint32_t i = 0, x = 1; i < 70000; i++)
+    noise += static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
   write("app/text.txt", text);
   write("app/again.txt", text.substr(1000) + text.substr(0, 1000));
   write("app/noise.bin", noise);
@@ -172,9 +178,10 @@ TEST_F(Module, PackedAndSolidInstallers) {
 
 TEST_F(Module, HostileNamesStayInsideTheDestination) {
   write("payload", "p");
-  pack("-rawname:..\\\\..\\\\evil1=payload -rawname:/tmp/abs2=payload -rawname:C:\\\\x3=payload "
-       "-rawname:a/../../b4=payload",
-       "");
+  pack(
+      "-rawname:..\\\\..\\\\evil1=payload -rawname:/tmp/abs2=payload -rawname:C:\\\\x3=payload "
+      "-rawname:a/../../b4=payload",
+      "");
   EXPECT_EQ(install(), 0) << read(dir_ / "stderr");
   EXPECT_EQ(tree(), (std::vector<std::string>{"b4", "evil1", "tmp/", "tmp/abs2", "x3"}));
   EXPECT_FALSE(fs::exists(dir_ / "evil1"));
@@ -208,7 +215,8 @@ TEST_F(Module, NamesAreShownEscapedAndCreatedAsTheyAre) {
   for (const std::string& name : names) switches += quote("-rawname:" + name + "=payload") + " ";
   pack(switches, "");
   EXPECT_EQ(install(""), 0) << read(dir_ / "stderr");
-  EXPECT_EQ(read(dir_ / "stdout"), "Extracting a\\x1B[2Jb.txt\nExtracting x\\x0AExtracting evil\nExtracting  \n");
+  EXPECT_EQ(read(dir_ / "stdout"),
+            "Extracting a\\x1B[2Jb.txt\nExtracting x\\x0AExtracting evil\nExtracting  \n");
   for (const std::string& name : names) EXPECT_EQ(read(dir_ / "out" / name), "p") << name;
 
   EXPECT_EQ(install(""), 1);
@@ -394,8 +402,9 @@ TEST_F(Module, ScriptsDriveTheInstallation) {
     const std::string arguments = c.arguments;
     if (into_old) {
       // The destination is the current folder: run inside out/old.
-      const std::string command = "cd " + quote((dir_ / "out/old").string()) + " && env -u JAXSFX_PASSWORD ../../setup " +
-                                  arguments + " >../../stdout 2>../../stderr";
+      const std::string command = "cd " + quote((dir_ / "out/old").string()) +
+                                  " && env -u JAXSFX_PASSWORD ../../setup " + arguments +
+                                  " >../../stdout 2>../../stderr";
       const int status = std::system(command.c_str());
       EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.code) << read(dir_ / "stderr");
     } else {

@@ -69,7 +69,8 @@ class ModuleOptionRuns : public testing::Test {
     std::ofstream(dir_ / "src" / "a.txt") << "alpha";
     std::ofstream(dir_ / "src" / "setup.sh") << "#!/bin/sh\necho ran > ran.txt\n";
     std::ofstream(dir_ / "comment.txt") << "Title=Demo App\nLicense\n{\nTerms\n}\nSetup=setup.sh\n";
-    const std::string command = "cd '" + (dir_ / "src").string() + "' && " JAXPACK_PATH
+    const std::string command = "cd '" + (dir_ / "src").string() +
+                                "' && " JAXPACK_PATH
                                 " a -m0 -z../comment.txt ../archive.jax a.txt setup.sh >/dev/null 2>&1"
                                 " && cat " JAXSFX_PATH " ../archive.jax > ../setup && chmod +x ../setup";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -111,7 +112,7 @@ TEST_F(ModuleOptionRuns, EachOption) {
       {"--accept --target \"new dir/sub\"", 0, "", "", "new dir/sub/a.txt"},
       {"--accept -- --bogus", 0, "", "", "a.txt"},
       {"--target x/s", 255, "", "--accept accepts it", ""},  // a target, not the silent switch
-      {"--target x -s", 0, "", "", "x/a.txt"},                // -s skips the license
+      {"--target x -s", 0, "", "", "x/a.txt"},               // -s skips the license
       {"--target x -- /s", 0, "", "", "x/a.txt"},
       {"", 255, "", "--accept accepts it", ""},  // nobody accepts the license
   };

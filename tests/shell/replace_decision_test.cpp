@@ -23,7 +23,7 @@ TEST(ReplaceDecision, EachButton) {
       {kReplaceNoToAll, ReplaceAnswer::keep, false, false, true, 0},
       {kReplaceRename, ReplaceAnswer::rename, true, false, false, 0},
       {kReplaceCancel, ReplaceAnswer::cancel, false, false, false, 1},
-      {0, ReplaceAnswer::keep, false, false, false, 0},   // the dialog could not be shown
+      {0, ReplaceAnswer::keep, false, false, false, 0},  // the dialog could not be shown
       {-1, ReplaceAnswer::keep, false, false, false, 0},
       {7, ReplaceAnswer::keep, false, false, false, 0},
   };

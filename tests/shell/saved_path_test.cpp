@@ -105,7 +105,8 @@ TEST_F(SavedPathStore, KeepsTheChosenFolderPerDefaultPath) {
 #else
   // A string value with its terminator.
   HKEY key;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Korvane SFX", 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Korvane SFX", 0, KEY_QUERY_VALUE, &key),
+            ERROR_SUCCESS);
   char value[kNameBufferSize] = {};
   DWORD type = 0, bytes = sizeof(value);
   EXPECT_EQ(RegQueryValueExA(key, first_name, nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes),

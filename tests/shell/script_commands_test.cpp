@@ -66,7 +66,7 @@ struct SilentCase {
 
 TEST(ScriptCommands, SilentKeepsTheCommandLineSwitch) {
   const SilentCase cases[] = {
-      {0, {"1", "2"}, 1}, {0, {"2", "1"}, 1}, {0, {"x"}, 2}, {0, {""}, 2}, {0, {"0"}, 0},
+      {0, {"1", "2"}, 1}, {0, {"2", "1"}, 1}, {0, {"x"}, 2}, {0, {""}, 2},  {0, {"0"}, 0},
       {0, {"9"}, 9},      {0, {"2", "0"}, 0}, {1, {"0"}, 1}, {1, {"2"}, 1}, {1, {""}, 1},
   };
   for (const SilentCase& c : cases) {
@@ -83,8 +83,8 @@ TEST(ScriptCommands, OverwriteAnswers) {
     const char* argument;
     bool overwrite_after, skip_after;
   } const cases[] = {
-      {false, false, "", true, false}, {false, true, "1", true, false}, {true, false, "2", false, true},
-      {true, false, "0", false, false}, {false, true, "0", false, false}, {true, false, "5", true, false},
+      {false, false, "", true, false},  {false, true, "1", true, false},   {true, false, "2", false, true},
+      {true, false, "0", false, false}, {false, true, "0", false, false},  {true, false, "5", true, false},
       {false, true, "x", false, true},  {false, false, "12", true, false},
   };
   for (const auto& c : cases) {
@@ -163,18 +163,18 @@ TEST(ScriptTempMode, QuestionAndCaption) {
 
 TEST(ScriptShortcut, FolderKinds) {
   const std::pair<const char*, ShortcutFolder> cases[] = {
-      {"P", ShortcutFolder::programs}, {"programs", ShortcutFolder::programs},
+      {"P", ShortcutFolder::programs},   {"programs", ShortcutFolder::programs},
       {"S", ShortcutFolder::start_menu}, {"s", ShortcutFolder::start_menu},
-      {"T", ShortcutFolder::startup},  {"t", ShortcutFolder::startup},
-      {"D", ShortcutFolder::desktop},  {"x", ShortcutFolder::desktop},
+      {"T", ShortcutFolder::startup},    {"t", ShortcutFolder::startup},
+      {"D", ShortcutFolder::desktop},    {"x", ShortcutFolder::desktop},
       {"", ShortcutFolder::desktop},
   };
   for (const auto& [kind, folder] : cases) EXPECT_EQ(shortcut_folder(kind), folder) << kind;
 }
 
 const std::set<std::string>& existing_names() {
-  static const std::set<std::string> names = {"prog.exe", "C:\\My App\\run.exe", "C:\\My App",
-                                              "tool",     "a",                   "a b"};
+  static const std::set<std::string> names = {"prog.exe", "C:\\My App\\run.exe", "C:\\My App", "tool", "a",
+                                              "a b"};
   return names;
 }
 bool name_exists(const char* name) { return existing_names().count(name) != 0; }
@@ -224,7 +224,8 @@ TEST(ScriptShortcut, LinkPaths) {
   for (const auto& c : cases) {
     char link_folder[kNameBufferSize];
     char link_path[kNameBufferSize];
-    EXPECT_TRUE(shortcut_link_path(c.special_folder, c.subfolder, c.name, c.target, ".lnk", link_folder, link_path));
+    EXPECT_TRUE(
+        shortcut_link_path(c.special_folder, c.subfolder, c.name, c.target, ".lnk", link_folder, link_path));
     EXPECT_STREQ(link_folder, c.link_folder) << c.name;
     EXPECT_STREQ(link_path, c.link_path) << c.name;
   }
@@ -244,8 +245,8 @@ TEST(ScriptShortcut, DesktopEntryExtension) {
 // the special folder.
 TEST(ScriptShortcut, LinkOutsideTheSpecialFolderIsRefused) {
   const std::pair<const char*, const char*> cases[] = {
-      {"..", "x"},      {"a\\..\\..", "x"}, {"\\Windows", "x"}, {"C:\\x", "x"},
-      {"/etc", "x"},    {"", ".."},           {"a/../..", "x"},    {"a\\..", "x"},
+      {"..", "x"},   {"a\\..\\..", "x"}, {"\\Windows", "x"}, {"C:\\x", "x"},
+      {"/etc", "x"}, {"", ".."},         {"a/../..", "x"},   {"a\\..", "x"},
   };
   for (const auto& [subfolder, name] : cases) {
     char link_folder[kNameBufferSize];
@@ -286,7 +287,8 @@ TEST(ScriptShortcut, LineFromTheScript) {
   EXPECT_STREQ(fields[5], "");
   char link_folder[kNameBufferSize];
   char link_path[kNameBufferSize];
-  ASSERT_TRUE(shortcut_link_path("C:\\Start\\Programs", fields[2], fields[4], target, ".lnk", link_folder, link_path));
+  ASSERT_TRUE(shortcut_link_path("C:\\Start\\Programs", fields[2], fields[4], target, ".lnk", link_folder,
+                                 link_path));
   EXPECT_STREQ(link_path, "C:\\Start\\Programs\\My Group\\My Program.lnk");
 }
 

@@ -20,7 +20,9 @@ namespace {
 // Records what the script shows and answers the questions as told.
 class RecordingFace final : public InstallerFace {
  public:
-  void append_line(const char* text, bool error) override { lines.push_back((error ? "! " : "") + std::string(text)); }
+  void append_line(const char* text, bool error) override {
+    lines.push_back((error ? "! " : "") + std::string(text));
+  }
   void show_start_text(const char* text) override { start_texts.push_back(text); }
   void set_caption(const char* caption) override { captions.push_back(caption); }
   void set_destination(const char* path) override {
@@ -83,8 +85,8 @@ TEST_F(ScriptRunner, TextsAndCaption) {
       {"Text=A\nText=B\n", "A<br>B"},
       {"text=%JAX_TEST_WORD%\n", "expanded"},
       {"Text\n{\n%JAX_TEST_WORD% stays\n}\n", "%JAX_TEST_WORD% stays\r\n"},
-      {" Text=A\n", "(none)"},                  // a leading blank: no command
-      {"Text =A\n", "(none)"},                  // nor one before "="
+      {" Text=A\n", "(none)"},                        // a leading blank: no command
+      {"Text =A\n", "(none)"},                        // nor one before "="
       {"Text\n\n{\nkept\n}\n", "\r\n{\r\nkept\r\n"},  // "{" after the first line is text
   };
   for (const auto& c : cases) {
@@ -113,10 +115,14 @@ TEST_F(ScriptRunner, SilentAndOverwritePrecedence) {
     int silent;
     bool overwrite_all, skip_all;
   } cases[] = {
-      {"Silent=1\nSilent=2\n", false, 1, false, false}, {"Silent=2\nSilent=1\n", false, 1, false, false},
-      {"Silent=x\n", false, 2, false, false},           {"Silent\n", false, 2, false, false},
-      {"Silent=0\n", true, 1, false, false},            {"Overwrite\n", false, 0, true, false},
-      {"Overwrite=2\n", false, 0, false, true},         {"Overwrite=2\nOverwrite=5\n", false, 0, false, true},
+      {"Silent=1\nSilent=2\n", false, 1, false, false},
+      {"Silent=2\nSilent=1\n", false, 1, false, false},
+      {"Silent=x\n", false, 2, false, false},
+      {"Silent\n", false, 2, false, false},
+      {"Silent=0\n", true, 1, false, false},
+      {"Overwrite\n", false, 0, true, false},
+      {"Overwrite=2\n", false, 0, false, true},
+      {"Overwrite=2\nOverwrite=5\n", false, 0, false, true},
       {"Overwrite=1\nOverwrite=0\n", false, 0, false, false},
   };
   for (const auto& c : cases) {

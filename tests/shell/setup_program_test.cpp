@@ -200,7 +200,8 @@ TEST_F(SetupProgram, MissingPresetupProgramRunsNothing) {
 // records what it was asked to open.
 TEST_F(SetupProgram, OpensADocumentWithXdgOpen) {
   fs::create_directory("bin");
-  write_text_file("bin/xdg-open", "#!/bin/sh\nprintf 'open:%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.txt\"\n");
+  write_text_file("bin/xdg-open",
+                  "#!/bin/sh\nprintf 'open:%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.txt\"\n");
   fs::permissions("bin/xdg-open", fs::perms::owner_all);
   write_text_file("read me.txt", "text");
   const std::string path = (fs::current_path() / "bin").string() + ":" + std::getenv("PATH");
@@ -214,7 +215,8 @@ TEST_F(SetupProgram, OpensADocumentWithXdgOpen) {
   EXPECT_EQ(g_observed.sleeps, std::vector<uint32_t>{1000});
   for (int i = 0; i < 500 && !fs::exists("bin/xdg-open.txt"); i++)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(read_text_file("bin/xdg-open.txt"), "open:" + (fs::current_path() / "read me.txt").string() + "\n");
+  EXPECT_EQ(read_text_file("bin/xdg-open.txt"),
+            "open:" + (fs::current_path() / "read me.txt").string() + "\n");
 }
 
 // Extracted files carry no execute permission: a script or an ELF program
@@ -249,9 +251,11 @@ TEST_F(SetupProgram, RunsAnExtractedProgramWithoutItsExecuteMode) {
 // The program starts with the default action of a closed pipe, whatever
 // this process does with it.
 TEST_F(SetupProgram, StartsTheProgramWithDefaultSignals) {
-  write_text_file("show-signals", "#!/bin/sh\ngrep '^SigIgn' /proc/$$/status > signals.tmp && mv signals.tmp signals.txt\n");
+  write_text_file("show-signals",
+                  "#!/bin/sh\ngrep '^SigIgn' /proc/$$/status > signals.tmp && mv signals.tmp signals.txt\n");
   fs::permissions("show-signals", fs::perms::owner_all);
-  struct sigaction ignore {}, saved {};
+  struct sigaction ignore {
+  }, saved{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &saved);
   run_command("show-signals", true, surroundings("", false));

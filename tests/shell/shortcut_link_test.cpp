@@ -98,8 +98,8 @@ TEST(ShortcutLink, ReplacesALinkAtItsNameInsteadOfWritingThroughIt) {
 #else
 TEST(ShortcutFolders, TheSystemNamesThem) {
   EXPECT_STREQ(platform::kShortcutExtension, ".lnk");
-  for (ShortcutFolder folder :
-       {ShortcutFolder::desktop, ShortcutFolder::programs, ShortcutFolder::start_menu, ShortcutFolder::startup}) {
+  for (ShortcutFolder folder : {ShortcutFolder::desktop, ShortcutFolder::programs, ShortcutFolder::start_menu,
+                                ShortcutFolder::startup}) {
     char path[kNameBufferSize];
     special_folder_path(folder, path);
     EXPECT_TRUE(path[0] != 0 && fs::is_directory(path)) << static_cast<int>(folder) << " " << path;

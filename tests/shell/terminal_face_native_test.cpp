@@ -199,7 +199,8 @@ TEST_F(FaceOnTerminal, YesNoQuestions) {
     SCOPED_TRACE(cases[i].typed);
     EXPECT_EQ(results[i].retry, cases[i].yes);
     EXPECT_EQ(results[i].temp_mode, cases[i].yes);
-    EXPECT_NE(results[i].shown.find("Writing a.txt failed. Retry? [y/N] "), std::string::npos) << results[i].shown;
+    EXPECT_NE(results[i].shown.find("Writing a.txt failed. Retry? [y/N] "), std::string::npos)
+        << results[i].shown;
     EXPECT_NE(results[i].shown.find("Install now? [y/N] "), std::string::npos) << results[i].shown;
   }
 }
@@ -208,9 +209,9 @@ TEST_F(FaceOnTerminal, YesNoQuestions) {
 TEST_F(FaceOnTerminal, PromptsAndClosingLineComeFromTheCatalogue) {
   using namespace catalogue_fixture;
   TearDown();  // the catalogue is loaded with the usual output
-  LoadedCatalogue catalogue(module_bytes(record('s', "", "Do you accept the license? [y/N] ",
-                                                "Lizenz annehmen? [j/N] ") +
-                                         record('s', "", "%s [y/N] ", "%s [j/N] ")));
+  LoadedCatalogue catalogue(
+      module_bytes(record('s', "", "Do you accept the license? [y/N] ", "Lizenz annehmen? [j/N] ") +
+                   record('s', "", "%s [y/N] ", "%s [j/N] ")));
   ASSERT_TRUE(catalogue.loaded);
   SetUp();
   TerminalFace face(nullptr, false);

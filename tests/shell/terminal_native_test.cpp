@@ -63,7 +63,8 @@ class Terminal : public testing::Test {
     std::ofstream(dir_ / "comment.txt", std::ios::binary) << comment;
     const std::string z = comment.empty() ? "" : " -z../comment.txt";
     const std::string command = "cd " + quote((dir_ / "src").string()) + " && " JAXPACK_PATH " a " +
-                                switches + z + " ../archive.jax " + sources + " >/dev/null 2>&1 && cat " JAXSFX_PATH
+                                switches + z + " ../archive.jax " + sources +
+                                " >/dev/null 2>&1 && cat " JAXSFX_PATH
                                 " ../archive.jax > ../setup && chmod +x ../setup";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
@@ -147,7 +148,8 @@ std::string script(const fs::path& dir) {
   return "Title=Demo App\n"
          "Text\n{\n<h1>Welcome</h1> to the demo\nSecond line\n}\n"
          "License=Demo terms\n{\nDo no harm.\n}\n"
-         "Path=" + (dir / "inst").string() + "\n";
+         "Path=" +
+         (dir / "inst").string() + "\n";
 }
 
 // The whole interactive run: title, start text, license accepted,
@@ -348,8 +350,8 @@ TEST_F(Terminal, NextVolumeIsAskedForByName) {
   }
   write("big.bin", big);
   const std::string command = "cd " + quote((dir_ / "src").string()) + " && " JAXPACK_PATH " a -m0 -v" +
-                              std::to_string(volume_size) + " -sfx'" JAXSFX_PATH
-                              "' ../setup big.bin >/dev/null 2>&1";
+                              std::to_string(volume_size) +
+                              " -sfx'" JAXSFX_PATH "' ../setup big.bin >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   fs::create_directories(dir_ / "elsewhere");
   fs::rename(dir_ / "setup.part2.jax", dir_ / "elsewhere" / "moved.jax");
@@ -396,7 +398,8 @@ TEST_F(Terminal, TempModeQuestion) {
     bool ran;
     std::vector<std::string> arguments;
   };
-  for (const Case& c : {Case{"y", 0, true, {}}, Case{"n", 255, false, {}}, Case{"y", 0, true, {"--target", "x"}}}) {
+  for (const Case& c :
+       {Case{"y", 0, true, {}}, Case{"n", 255, false, {}}, Case{"y", 0, true, {"--target", "x"}}}) {
     SCOPED_TRACE(c.answer + std::to_string(c.arguments.size()));
     fs::remove(dir_ / "ran.txt");
     screen_.clear();

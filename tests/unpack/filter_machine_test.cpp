@@ -56,32 +56,42 @@ struct VmCase {
 TEST(FilterMachine, InstructionTable) {
   const VmCase cases[] = {
       {"cmp equal sets Z only", "mov r0, 7\ncmp r0, 7", {}, [](VmRun& v) { EXPECT_EQ(v.machine.flags, Z); }},
-      {"cmp below sets C and S", "mov r0, 1\ncmp r0, 2", {}, [](VmRun& v) { EXPECT_EQ(v.machine.flags, C | S); }},
-      {"add that wraps sets C", "mov r0, 0xffffffff\nadd r0, 2",
+      {"cmp below sets C and S",
+       "mov r0, 1\ncmp r0, 2",
+       {},
+       [](VmRun& v) { EXPECT_EQ(v.machine.flags, C | S); }},
+      {"add that wraps sets C",
+       "mov r0, 0xffffffff\nadd r0, 2",
        {},
        [](VmRun& v) {
          EXPECT_EQ(v.r(0), 1u);
          EXPECT_EQ(v.machine.flags, C);
        }},
-      {"byte add of ff and 1 stores 0 without Z", "mov r0, 0x12345600\nmov.b r0, 0xff\nadd.b r0, 1",
+      {"byte add of ff and 1 stores 0 without Z",
+       "mov r0, 0x12345600\nmov.b r0, 0xff\nadd.b r0, 1",
        {},
        [](VmRun& v) {
          EXPECT_EQ(v.r(0), 0x12345600u);
          EXPECT_EQ(v.machine.flags, 0u);
        }},
-      {"byte dec of 0 stores ff and sets S", "mov r1, 0x100\ndec.b r1",
+      {"byte dec of 0 stores ff and sets S",
+       "mov r1, 0x100\ndec.b r1",
        {},
        [](VmRun& v) {
          EXPECT_EQ(v.r(1), 0x1FFu);
          EXPECT_EQ(v.machine.flags, S);
        }},
-      {"byte mov to memory writes one byte", "mov [r1], 0xaabbccdd\nmov.b [r1], 0x11", {0, 0x100},
+      {"byte mov to memory writes one byte",
+       "mov [r1], 0xaabbccdd\nmov.b [r1], 0x11",
+       {0, 0x100},
        [](VmRun& v) { EXPECT_EQ(load32(v.mem() + 0x100), 0xaabbcc11u); }},
-      {"inc to zero sets Z and clears C", "mov r0, 1\ncmp r0, 2\nmov r0, -1\ninc r0",
+      {"inc to zero sets Z and clears C",
+       "mov r0, 1\ncmp r0, 2\nmov r0, -1\ninc r0",
        {},
        [](VmRun& v) { EXPECT_EQ(v.machine.flags, Z); }},
-      {"sub, xor, and, or, test", "mov r0, 10\nsub r0, 3\nmov r1, 0xf0\nxor r1, 0xff\nmov r2, 6\nand r2, 3\n"
-                                  "mov r3, 8\nor r3, 1\nmov r4, 0x80000000\ntest r4, r4",
+      {"sub, xor, and, or, test",
+       "mov r0, 10\nsub r0, 3\nmov r1, 0xf0\nxor r1, 0xff\nmov r2, 6\nand r2, 3\n"
+       "mov r3, 8\nor r3, 1\nmov r4, 0x80000000\ntest r4, r4",
        {},
        [](VmRun& v) {
          EXPECT_EQ(v.r(0), 7u);
@@ -90,41 +100,49 @@ TEST(FilterMachine, InstructionTable) {
          EXPECT_EQ(v.r(3), 9u);
          EXPECT_EQ(v.machine.flags, S);
        }},
-      {"shl carries out bit 31", "mov r0, 0x40000001\nshl r0, 2",
+      {"shl carries out bit 31",
+       "mov r0, 0x40000001\nshl r0, 2",
        {},
        [](VmRun& v) {
          EXPECT_EQ(v.r(0), 4u);
          EXPECT_EQ(v.machine.flags, C);
        }},
-      {"shr and sar", "mov r0, 0x80000003\nshr r0, 1\nmov r1, 0x80000000\nsar r1, 4",
+      {"shr and sar",
+       "mov r0, 0x80000003\nshr r0, 1\nmov r1, 0x80000000\nsar r1, 4",
        {},
        [](VmRun& v) {
          EXPECT_EQ(v.r(0), 0x40000001u);
          EXPECT_EQ(v.r(1), 0xF8000000u);
          EXPECT_EQ(v.machine.flags, S);
        }},
-      {"neg", "mov r0, 5\nneg r0", {}, [](VmRun& v) {
+      {"neg",
+       "mov r0, 5\nneg r0",
+       {},
+       [](VmRun& v) {
          EXPECT_EQ(v.r(0), 0xFFFFFFFBu);
          EXPECT_EQ(v.machine.flags, C | S);
        }},
-      {"adc and sbb use the carry", "mov r0, 0xffffffff\nadd r0, 2\nmov r1, 5\nadc r1, 5\n"
-                                    "mov r2, 0\ncmp r2, 1\nmov r2, 10\nsbb r2, 3",
+      {"adc and sbb use the carry",
+       "mov r0, 0xffffffff\nadd r0, 2\nmov r1, 5\nadc r1, 5\n"
+       "mov r2, 0\ncmp r2, 1\nmov r2, 10\nsbb r2, 3",
        {},
        [](VmRun& v) {
          EXPECT_EQ(v.r(1), 11u);
          EXPECT_EQ(v.r(2), 6u);
          EXPECT_EQ(v.machine.flags, 0u);
        }},
-      {"mul, div, division by zero does nothing", "mov r0, 7\nmul r0, 6\nmov r1, 100\ndiv r1, 7\n"
-                                                  "mov r2, 9\ndiv r2, 0",
+      {"mul, div, division by zero does nothing",
+       "mov r0, 7\nmul r0, 6\nmov r1, 100\ndiv r1, 7\n"
+       "mov r2, 9\ndiv r2, 0",
        {},
        [](VmRun& v) {
          EXPECT_EQ(v.r(0), 42u);
          EXPECT_EQ(v.r(1), 14u);
          EXPECT_EQ(v.r(2), 9u);
        }},
-      {"movzx, movsx, xchg, not", "mov [0x10], 0x80\nmovzx r0, [0x10]\nmovsx r1, [0x10]\nmov r2, 1\n"
-                                  "mov r3, 2\nxchg r2, r3\nmov r4, 0\nnot r4",
+      {"movzx, movsx, xchg, not",
+       "mov [0x10], 0x80\nmovzx r0, [0x10]\nmovsx r1, [0x10]\nmov r2, 1\n"
+       "mov r3, 2\nxchg r2, r3\nmov r4, 0\nnot r4",
        {},
        [](VmRun& v) {
          EXPECT_EQ(v.r(0), 0x80u);
@@ -133,7 +151,8 @@ TEST(FilterMachine, InstructionTable) {
          EXPECT_EQ(v.r(3), 1u);
          EXPECT_EQ(v.r(4), 0xFFFFFFFFu);
        }},
-      {"conditional jumps by label", R"(
+      {"conditional jumps by label",
+       R"(
            mov r0, 0
            mov r1, 5
          loop:
@@ -164,15 +183,19 @@ TEST(FilterMachine, InstructionTable) {
          EXPECT_EQ(v.r(0), 15u);
          EXPECT_EQ(v.r(2), 3u);
        }},
-      {"jump through a register to an absolute index", "mov r0, 3\njmp r0\nmov r1, 1\nmov r2, 2",
+      {"jump through a register to an absolute index",
+       "mov r0, 3\njmp r0\nmov r1, 1\nmov r2, 2",
        {},
        [](VmRun& v) {
          EXPECT_EQ(v.r(1), 0u);
          EXPECT_EQ(v.r(2), 2u);
        }},
-      {"a jump past the last instruction ends the program", "jmp 0x10000\nmov r1, 1", {},
+      {"a jump past the last instruction ends the program",
+       "jmp 0x10000\nmov r1, 1",
+       {},
        [](VmRun& v) { EXPECT_EQ(v.r(1), 0u); }},
-      {"push, pop, call and ret", R"(
+      {"push, pop, call and ret",
+       R"(
            push 0x1234
            pop r1
            call sub
@@ -188,7 +211,8 @@ TEST(FilterMachine, InstructionTable) {
          EXPECT_EQ(v.r(2), 3u);
          EXPECT_EQ(v.r(3), 0x40000u);
        }},
-      {"pusha puts R0 highest and the old R7 lowest; popa takes R7 from it", R"(
+      {"pusha puts R0 highest and the old R7 lowest; popa takes R7 from it",
+       R"(
            mov r0, 10
            mov r6, 16
            pusha
@@ -205,13 +229,15 @@ TEST(FilterMachine, InstructionTable) {
          EXPECT_EQ(load32(v.mem() + 0x100), 0x40000u - 32);
          EXPECT_EQ(load32(v.mem() + 0x3FFFC), 10u);
        }},
-      {"pushf and popf", "mov r0, 0\ncmp r0, 1\npushf\ncmp r0, 0\npop r1\npush r1\npopf",
+      {"pushf and popf",
+       "mov r0, 0\ncmp r0, 1\npushf\ncmp r0, 0\npop r1\npush r1\npopf",
        {},
        [](VmRun& v) {
          EXPECT_EQ(v.r(1), C | S);
          EXPECT_EQ(v.machine.flags, C | S);
        }},
-      {"addresses wrap at 256 KB, a word at the last address stays inside", R"(
+      {"addresses wrap at 256 KB, a word at the last address stays inside",
+       R"(
            mov r0, 0xfffffffe
            mov [r0+4], 0x55
            mov [0x3ffff], 0x11223344
@@ -221,23 +247,31 @@ TEST(FilterMachine, InstructionTable) {
          EXPECT_EQ(v.mem()[2], 0x55);
          EXPECT_EQ(v.r(1), 0x11223344u);
        }},
-      {"registers R0 to R6 start as given, R7 at the top", "mov r1, r7", {1, 0, 3, 4, 5, 6, 7},
+      {"registers R0 to R6 start as given, R7 at the top",
+       "mov r1, r7",
+       {1, 0, 3, 4, 5, 6, 7},
        [](VmRun& v) {
          EXPECT_EQ(v.r(0), 1u);
          EXPECT_EQ(v.r(6), 7u);
          EXPECT_EQ(v.r(1), 0x40000u);
        }},
-      {"output from the global area", "mov [0x3c020], 0x100\nmov [0x3c01c], 0x20", {},
+      {"output from the global area",
+       "mov [0x3c020], 0x100\nmov [0x3c01c], 0x20",
+       {},
        [](VmRun& v) {
          EXPECT_EQ(v.out.start, 0x100u);
          EXPECT_EQ(v.out.length, 0x20u);
        }},
-      {"output reaching the end of memory is empty", "mov [0x3c020], 0x3ffff\nmov [0x3c01c], 1", {},
+      {"output reaching the end of memory is empty",
+       "mov [0x3c020], 0x3ffff\nmov [0x3c01c], 1",
+       {},
        [](VmRun& v) {
          EXPECT_EQ(v.out.start, 0u);
          EXPECT_EQ(v.out.length, 0u);
        }},
-      {"static data follows the global data", "data 01 02 03\ndata 04\nmov r0, [0x3c040]", {},
+      {"static data follows the global data",
+       "data 01 02 03\ndata 04\nmov r0, [0x3c040]",
+       {},
        [](VmRun& v) {
          EXPECT_EQ(v.program.static_data.length(), 4);
          EXPECT_EQ(v.r(0), 0x04030201u);
@@ -257,7 +291,8 @@ TEST(FilterMachine, JumpImmediatesBecomeInstructionIndexes) {
   const struct {
     int64_t immediate;
     uint32_t index;
-  } cases[] = {{3, 13}, {20, 22}, {12, 6}, {300, 44}, {-5, 5}, {7, 17}, {136, static_cast<uint32_t>(-118)}, {135, 137}};
+  } cases[] = {{3, 13},   {20, 22}, {12, 6}, {300, 44}, {-5, 5}, {7, 17}, {136, static_cast<uint32_t>(-118)},
+               {135, 137}};
   for (const auto& c : cases) {
     std::string source;
     for (int i = 0; i < 10; i++) source += "nop\n";
@@ -269,7 +304,8 @@ TEST(FilterMachine, JumpImmediatesBecomeInstructionIndexes) {
     ASSERT_GE(program.instructions.length(), 12);
     EXPECT_EQ(program.instructions[10].first.value, c.index) << c.immediate;
     // The same immediate one instruction later: one further, unless absolute.
-    EXPECT_EQ(program.instructions[11].first.value, c.immediate >= 256 ? c.index : c.index + 1) << c.immediate;
+    EXPECT_EQ(program.instructions[11].first.value, c.immediate >= 256 ? c.index : c.index + 1)
+        << c.immediate;
   }
 }
 

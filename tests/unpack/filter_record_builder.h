@@ -19,7 +19,7 @@ inline std::vector<uint8_t> standard_program_stand_in(int number) {
     size_t length;
     uint32_t crc;
   };
-  static const Known kKnown[] = {{1, 53, 0xAD576887u}, {2, 57, 0x3CD7E57Eu}, {3, 120, 0x3769893Fu},
+  static const Known kKnown[] = {{1, 53, 0xAD576887u},  {2, 57, 0x3CD7E57Eu},  {3, 120, 0x3769893Fu},
                                  {4, 149, 0x1C2C5DC8u}, {5, 216, 0xBC85E701u}, {6, 29, 0x0E06077Du},
                                  {7, 40, 0x46B9C560u}};
   const Known* k = nullptr;
@@ -63,7 +63,7 @@ struct FilterRecord {
   bool plus_258 = false;
   int64_t block_length = -1;  // -1: the program's last length
   std::vector<std::pair<int, uint32_t>> registers;
-  std::vector<uint8_t> code;  // for a new program
+  std::vector<uint8_t> code;      // for a new program
   bool with_code_length = false;  // code length written even when code is empty
   uint32_t code_length_override = 0;
   std::vector<uint8_t> user_data;

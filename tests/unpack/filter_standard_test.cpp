@@ -32,7 +32,8 @@ struct Memory {
 std::vector<uint8_t> filtered(int number, const std::vector<uint8_t>& block, uint32_t r0 = 0, uint32_t r1 = 0,
                               uint32_t file_pos = 0) {
   Memory m(block);
-  const uint32_t regs[8] = {r0, r1, 0, kGlobalArea, static_cast<uint32_t>(block.size()), 0, file_pos, 0x40000};
+  const uint32_t regs[8] = {r0, r1,       0,      kGlobalArea, static_cast<uint32_t>(block.size()),
+                            0,  file_pos, 0x40000};
   run_standard_filter(static_cast<uint32_t>(number), m.data(), regs);
   return m.output();
 }
@@ -49,7 +50,8 @@ TEST(StandardFilters, EdgeCases) {
   EXPECT_EQ(filtered(1, with_pad({0xE8, 0x10, 0, 0, 0})), with_pad({0xE8, 0x0F, 0, 0, 0}));
   EXPECT_EQ(filtered(1, with_pad({0xE8, 0xFF, 0xFF, 0xFF, 0xFF})), with_pad({0xE8, 0xFF, 0xFF, 0xFF, 0x00}));
   EXPECT_EQ(filtered(1, with_pad({0xE8, 0, 0, 0, 1})), with_pad({0xE8, 0, 0, 0, 1}));
-  EXPECT_EQ(filtered(1, with_pad({0xE8, 0x10, 0, 0, 0}), 0, 0, 0x100), with_pad({0xE8, 0x0F, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(filtered(1, with_pad({0xE8, 0x10, 0, 0, 0}), 0, 0, 0x100),
+            with_pad({0xE8, 0x0F, 0xFF, 0xFF, 0xFF}));
   // Only the call filter leaves jumps alone.
   EXPECT_EQ(filtered(1, with_pad({0xE9, 0x10, 0, 0, 0})), with_pad({0xE9, 0x10, 0, 0, 0}));
   EXPECT_EQ(filtered(2, with_pad({0xE9, 0x10, 0, 0, 0})), with_pad({0xE9, 0x0F, 0, 0, 0}));
@@ -79,7 +81,8 @@ TEST(StandardFilters, BlocksAtTheSizeLimitAreLeftAlone) {
   const struct {
     int number;
     uint32_t limit;
-  } cases[] = {{1, 0x3C000}, {2, 0x3C000}, {3, 0x3C000}, {4, 0x1E000}, {5, 0x1E000}, {6, 0x1E000}, {7, 0x1E000}};
+  } cases[] = {{1, 0x3C000}, {2, 0x3C000}, {3, 0x3C000}, {4, 0x1E000},
+               {5, 0x1E000}, {6, 0x1E000}, {7, 0x1E000}};
   for (const auto& c : cases) {
     Bytes block(c.limit, 0xE8);
     for (size_t i = 0; i < block.size(); i += 7) block[i] = 2;
@@ -241,7 +244,8 @@ TEST(StandardFilters, ImageAndAudioMatchPlainTranscriptions) {
     Memory ours_audio(block), plain_audio(block);
     audio_predict(ours_audio.data(), length, channels);
     reference_audio(plain_audio.data(), length, channels);
-    EXPECT_TRUE(ours_audio.bytes == plain_audio.bytes) << "audio, length " << length << " channels " << channels;
+    EXPECT_TRUE(ours_audio.bytes == plain_audio.bytes)
+        << "audio, length " << length << " channels " << channels;
   }
 }
 

@@ -22,7 +22,10 @@ struct StreamCase {
 // whatever the chunking of the input.
 TEST(LzDecoder, HandMadeStreamsDecodeToTheirReference) {
   const StreamCase cases[] = {
-      {"literals", [](LzStreamBuilder& s) { for (char c : std::string("hello")) s.literal(c); }},
+      {"literals",
+       [](LzStreamBuilder& s) {
+         for (char c : std::string("hello")) s.literal(c);
+       }},
       {"overlapping long match",
        [](LzStreamBuilder& s) {
          for (char c : std::string("abc")) s.literal(c);
@@ -92,7 +95,8 @@ TEST(LzDecoder, HandMadeStreamsDecodeToTheirReference) {
     c.write(s);
     s.end_file();
     for (int32_t chunk : {1 << 30, 16, 1}) {
-      const std::vector<uint8_t> got = decode_in_memory(s.bits.bytes, static_cast<int64_t>(s.out.size()), chunk);
+      const std::vector<uint8_t> got =
+          decode_in_memory(s.bits.bytes, static_cast<int64_t>(s.out.size()), chunk);
       ASSERT_EQ(got.size(), s.out.size()) << c.name << " chunk " << chunk;
       EXPECT_TRUE(got == s.out) << c.name << " chunk " << chunk;
     }
@@ -205,18 +209,27 @@ TEST(LzDecoder, DamagedAndUnsupportedStreamsEndCleanly) {
   };
   const Case cases[] = {
       {"empty input", [] { return std::vector<uint8_t>(); }, 0},
-      {"a PPM block header", [] { return std::vector<uint8_t>{0x80, 0x1F, 0x00, 0x00}; }, 0},
-      {"truncated in the tables", [&] {
+      {"a PPM block header",
+       [] {
+         return std::vector<uint8_t>{0x80, 0x1F, 0x00, 0x00};
+       },
+       0},
+      {"truncated in the tables",
+       [&] {
          auto b = valid().bits.bytes;
          b.resize(100);
          return b;
-       }, 0},
-      {"truncated in the data", [&] {
+       },
+       0},
+      {"truncated in the data",
+       [&] {
          auto b = valid().bits.bytes;
          b.resize(b.size() / 2);
          return b;
-       }, kAny},
-      {"a filter record without its program code ends the file after the bytes before it", [] {
+       },
+       kAny},
+      {"a filter record without its program code ends the file after the bytes before it",
+       [] {
          LzStreamBuilder s;
          s.tables();
          for (char c : std::string("kept")) s.literal(c);
@@ -224,8 +237,10 @@ TEST(LzDecoder, DamagedAndUnsupportedStreamsEndCleanly) {
          s.main_symbol('x');
          s.end_file();
          return s.bits.bytes;
-       }, 4},
-      {"a PPM block after an LZ block", [] {
+       },
+       4},
+      {"a PPM block after an LZ block",
+       [] {
          LzStreamBuilder s;
          s.tables();
          s.literal('q');
@@ -235,8 +250,10 @@ TEST(LzDecoder, DamagedAndUnsupportedStreamsEndCleanly) {
          s.bits.put(0xFF, 8);
          s.bits.put(0, 16);
          return s.bits.bytes;
-       }, 1},
-      {"a repeat code as the very first length", [] {
+       },
+       1},
+      {"a repeat code as the very first length",
+       [] {
          BitWriter w;
          w.put(0, 2);
          // Bit-length symbols 0 to 13 get 4 bits, 16 to 19 get 5: symbol 16 is 11100.
@@ -247,14 +264,17 @@ TEST(LzDecoder, DamagedAndUnsupportedStreamsEndCleanly) {
          }
          for (int i = 0; i < 40; i++) w.put(0xFFFF, 16);
          return w.bytes;
-       }, kAny},
-      {"over-subscribed tables", [] {
+       },
+       kAny},
+      {"over-subscribed tables",
+       [] {
          BitWriter w;
          w.put(0, 2);
          for (int i = 0; i < 20; i++) w.put(1, 4);
          for (int i = 0; i < 2000; i++) w.put(i * 2654435761u >> 7, 16);
          return w.bytes;
-       }, kAny},
+       },
+       kAny},
   };
   for (const Case& c : cases) {
     const std::vector<uint8_t> packed = c.stream();

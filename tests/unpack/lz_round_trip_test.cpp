@@ -31,8 +31,15 @@ std::vector<uint8_t> binary_data(size_t size) {
   std::mt19937 random(36);
   std::vector<uint8_t> data;
   while (data.size() < size) {
-    const uint8_t op[] = {0x48, 0x8B, 0x45, static_cast<uint8_t>(random() % 16), 0xE8,
-                          static_cast<uint8_t>(random()), static_cast<uint8_t>(random() % 4), 0, 0};
+    const uint8_t op[] = {0x48,
+                          0x8B,
+                          0x45,
+                          static_cast<uint8_t>(random() % 16),
+                          0xE8,
+                          static_cast<uint8_t>(random()),
+                          static_cast<uint8_t>(random() % 4),
+                          0,
+                          0};
     data.insert(data.end(), op, op + 3 + random() % 6);
   }
   data.resize(size);
@@ -107,7 +114,8 @@ TEST(LzRoundTrip, SolidRunsOfManySmallFiles) {
   const std::vector<uint8_t> text = text_data(200000);
   for (int i = 0; i < 60; i++) {
     const size_t start = static_cast<size_t>(i) * 2711 % 150000;
-    files.push_back({std::vector<uint8_t>(text.begin() + start, text.begin() + start + i * 37 % 3000), i != 0});
+    files.push_back(
+        {std::vector<uint8_t>(text.begin() + start, text.begin() + start + i * 37 % 3000), i != 0});
   }
   files.push_back({{}, true});
   files.push_back({binary_data(50000), true});

@@ -55,9 +55,9 @@ class PpmOrderCodes : public testing::TestWithParam<OrderCase> {};
 TEST_P(PpmOrderCodes, DecodeWithTheNamedOrder) {
   const OrderCase c = GetParam();
   const std::string kind = c.kind;
-  const std::vector<uint8_t> data =
-      kind == "text" ? ppm_test_data::text(100000) : kind == "binary" ? ppm_test_data::binary(100000)
-                                                                      : ppm_test_data::noise(20000);
+  const std::vector<uint8_t> data = kind == "text"     ? ppm_test_data::text(100000)
+                                    : kind == "binary" ? ppm_test_data::binary(100000)
+                                                       : ppm_test_data::noise(20000);
   std::vector<uint8_t> packed;
   PpmModel model;
   append_ppm_block(packed, model, static_cast<uint8_t>(0xA0 | c.code), 1, 0, c.order, data);
@@ -162,7 +162,8 @@ TEST(PpmDecoder, DamagedStreams) {
     const size_t at = 7 + ppm_test_data::next_random(seed) % (damaged.size() - 7);
     damaged[at] ^= static_cast<uint8_t>(1 + ppm_test_data::next_random(seed) % 255);
     if (round % 2) {
-      for (size_t i = at; i < damaged.size(); i++) damaged[i] = static_cast<uint8_t>(ppm_test_data::next_random(seed));
+      for (size_t i = at; i < damaged.size(); i++)
+        damaged[i] = static_cast<uint8_t>(ppm_test_data::next_random(seed));
     }
     Harness h(damaged);
     ASSERT_TRUE(h.start());

@@ -101,14 +101,14 @@ TEST_P(PpmModelCrossCheck, DecodesTheOtherEncoderExactly) {
   EXPECT_TRUE(got.bytes == data);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    OrdersAndContent, PpmModelCrossCheck,
-    testing::Values(Case{"text", 2}, Case{"text", 4}, Case{"text", 6}, Case{"text", 16}, Case{"text", 32},
-                    Case{"text", 64}, Case{"binary", 2}, Case{"binary", 6}, Case{"binary", 16},
-                    Case{"binary", 64}, Case{"noise", 2}, Case{"noise", 6}, Case{"noise", 64}),
-    [](const testing::TestParamInfo<Case>& info) {
-      return std::string(info.param.kind) + "_order" + std::to_string(info.param.order);
-    });
+INSTANTIATE_TEST_SUITE_P(OrdersAndContent, PpmModelCrossCheck,
+                         testing::Values(Case{"text", 2}, Case{"text", 4}, Case{"text", 6}, Case{"text", 16},
+                                         Case{"text", 32}, Case{"text", 64}, Case{"binary", 2},
+                                         Case{"binary", 6}, Case{"binary", 16}, Case{"binary", 64},
+                                         Case{"noise", 2}, Case{"noise", 6}, Case{"noise", 64}),
+                         [](const testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.kind) + "_order" + std::to_string(info.param.order);
+                         });
 
 // A 1 MiB arena under several MiB of input: the arena fills up over and over,
 // and each restart must come at the same symbol on both sides.

@@ -37,8 +37,9 @@ struct PpmCharacters {
   }
   void match(uint32_t length, uint32_t distance) {
     const uint32_t d = distance - 2;
-    chars.insert(chars.end(), {static_cast<uint8_t>(escape), 4, static_cast<uint8_t>(d >> 16),
-                               static_cast<uint8_t>(d >> 8), static_cast<uint8_t>(d), static_cast<uint8_t>(length - 32)});
+    chars.insert(chars.end(),
+                 {static_cast<uint8_t>(escape), 4, static_cast<uint8_t>(d >> 16),
+                  static_cast<uint8_t>(d >> 8), static_cast<uint8_t>(d), static_cast<uint8_t>(length - 32)});
     copy(length, distance);
   }
   void run(uint32_t length) {
@@ -139,7 +140,7 @@ TEST(PpmStream, SolidFilesContinueTheModel) {
   c.end_file();
   append_ppm_block(packed[2], model, 0xA1, 0, 0, 2, c.chars);
   packed[2].insert(packed[2].end(), {0xA0, 0x00, 0, 0, 0, 0});  // not reached: the file ended before
-  packed[3] = {0xA0, 0x00, 0, 0, 0, 0};  // order code 0
+  packed[3] = {0xA0, 0x00, 0, 0, 0, 0};                         // order code 0
 
   MemoryUnpackIO io;
   LzDecoder decoder(&io);
@@ -174,9 +175,11 @@ TEST(PpmStream, ShortAndDamagedData) {
   const int64_t size = static_cast<int64_t>(expected.size());
 
   for (size_t cut : {size_t{1}, size_t{6}, size_t{100}, packed.size() / 2, packed.size() * 9 / 10}) {
-    const Bytes got = decode_in_memory({packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(cut)}, size, 500);
+    const Bytes got =
+        decode_in_memory({packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(cut)}, size, 500);
     EXPECT_LT(got.size(), expected.size()) << cut;
-    EXPECT_TRUE(std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(got.size() / 2), expected.begin()))
+    EXPECT_TRUE(
+        std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(got.size() / 2), expected.begin()))
         << cut;
   }
   uint32_t seed = 5;

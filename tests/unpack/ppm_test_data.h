@@ -14,10 +14,11 @@ inline uint32_t next_random(uint32_t& seed) {
 
 inline std::vector<uint8_t> text(size_t size, uint32_t seed = 1) {
   static const char* const kWords[] = {
-      "the", "of", "and", "to", "in", "is", "that", "for", "it", "as", "with", "was", "on", "be", "at", "by",
-      "this", "had", "not", "are", "but", "from", "or", "have", "an", "they", "which", "one", "you", "were",
-      "archive", "folder", "install", "window", "decoder", "context", "symbol", "model", "buffer", "return",
-      "static", "const", "struct", "uint32_t", "value", "length", "offset", "table", "count", "index"};
+      "the",     "of",     "and",     "to",       "in",      "is",      "that",   "for",   "it",     "as",
+      "with",    "was",    "on",      "be",       "at",      "by",      "this",   "had",   "not",    "are",
+      "but",     "from",   "or",      "have",     "an",      "they",    "which",  "one",   "you",    "were",
+      "archive", "folder", "install", "window",   "decoder", "context", "symbol", "model", "buffer", "return",
+      "static",  "const",  "struct",  "uint32_t", "value",   "length",  "offset", "table", "count",  "index"};
   constexpr size_t kWordCount = sizeof kWords / sizeof kWords[0];
   std::string out;
   out.reserve(size + 32);
@@ -38,8 +39,9 @@ inline std::vector<uint8_t> text(size_t size, uint32_t seed = 1) {
 inline std::vector<uint8_t> binary(size_t size, uint32_t seed = 2) {
   std::vector<uint8_t> out;
   out.reserve(size + 16);
-  static const uint8_t kOpcodes[][3] = {{0x8B, 0x45, 0x08}, {0x89, 0x45, 0xFC}, {0xE8, 0, 0}, {0x83, 0xC4, 0x04},
-                                        {0x55, 0x8B, 0xEC}, {0x5D, 0xC3, 0x90}, {0x6A, 0x00, 0x50}};
+  static const uint8_t kOpcodes[][3] = {{0x8B, 0x45, 0x08}, {0x89, 0x45, 0xFC}, {0xE8, 0, 0},
+                                        {0x83, 0xC4, 0x04}, {0x55, 0x8B, 0xEC}, {0x5D, 0xC3, 0x90},
+                                        {0x6A, 0x00, 0x50}};
   while (out.size() < size) {
     const uint32_t r = next_random(seed);
     if (r % 4 == 0) {

@@ -12,8 +12,8 @@
 // byte when bit 6 is set), then data coded with model, then the coder's last
 // bytes. With bit 5 the model is started here with the given order (which
 // the test states rather than derives from the flags).
-inline void append_ppm_block(std::vector<uint8_t>& out, PpmModel& model, uint8_t flags, uint8_t memory, uint8_t escape,
-                             int order, const std::vector<uint8_t>& data) {
+inline void append_ppm_block(std::vector<uint8_t>& out, PpmModel& model, uint8_t flags, uint8_t memory,
+                             uint8_t escape, int order, const std::vector<uint8_t>& data) {
   out.push_back(flags);
   if (flags & 0x20) out.push_back(memory);
   if (flags & 0x40) out.push_back(escape);

@@ -51,7 +51,8 @@ TEST(PrefixCodeTable, CanonicalCodesDecodeToTheirSymbols) {
     uint32_t peek;
     uint32_t symbol;
     uint32_t bits;
-  } cases[] = {{0x0000, 0, 2}, {0x4000, 3, 2}, {0x8000, 5, 2}, {0xC000, 1, 3}, {0xE000, 2, 3}, {0xFFFF, 2, 3}};
+  } cases[] = {{0x0000, 0, 2}, {0x4000, 3, 2}, {0x8000, 5, 2},
+               {0xC000, 1, 3}, {0xE000, 2, 3}, {0xFFFF, 2, 3}};
   for (const auto& c : cases) {
     const Decoded d = table_decode(t, c.peek);
     EXPECT_EQ(d.symbol, c.symbol) << c.peek;

@@ -62,7 +62,8 @@ void encryptor_init(AesEncryptor& encryptor, const uint8_t key[16], const uint8_
   std::memcpy(encryptor.iv, iv, 16);
 }
 
-void derive_encryption_key(AesEncryptor& encryptor, const uint8_t* salt, const char* password, bool hash_flag) {
+void derive_encryption_key(AesEncryptor& encryptor, const uint8_t* salt, const char* password,
+                           bool hash_flag) {
   uint8_t key[16], iv[16];
   cached_derived_key(password, salt, hash_flag, key, iv);
   encryptor_init(encryptor, key, iv);

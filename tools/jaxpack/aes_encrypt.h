@@ -21,7 +21,8 @@ void encryptor_init(AesEncryptor& encryptor, const uint8_t key[16], const uint8_
 // The same key and iv the module derives for password, salt (8 bytes or
 // null) and hash_flag, through the same derivation and cache. hash_flag
 // clear reproduces archives older than unpack version 36.
-void derive_encryption_key(AesEncryptor& encryptor, const uint8_t* salt, const char* password, bool hash_flag);
+void derive_encryption_key(AesEncryptor& encryptor, const uint8_t* salt, const char* password,
+                           bool hash_flag);
 
 // One block through the forward cipher; in and out may be the same.
 void encrypt_block(const AesEncryptor& encryptor, const uint8_t in[16], uint8_t out[16]);

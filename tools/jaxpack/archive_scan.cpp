@@ -69,8 +69,8 @@ bool ArchiveScanner::open(const std::string& path, std::string& error) {
   position_ = sfx_offset_ + kSignatureSize;
   std::vector<uint8_t> bytes(kCommonHeaderSize);
   size_t got = 0;
-  if (!read_at(position_, bytes.data(), bytes.size(), got) || !parse_block_header(bytes.data(), got, main_.head) ||
-      main_.head.type != kBlockMain) {
+  if (!read_at(position_, bytes.data(), bytes.size(), got) ||
+      !parse_block_header(bytes.data(), got, main_.head) || main_.head.type != kBlockMain) {
     error = "no main block after the signature";
     return false;
   }
@@ -161,7 +161,8 @@ ArchiveScanner::Step ArchiveScanner::next(ScannedBlock& block, std::string& erro
     }
   }
   if (!parse_block_header(bytes.data(), bytes.size(), block.head)) {
-    error = block.header_encrypted ? "CRC failed in the encrypted headers (wrong password?)" : "corrupt block header";
+    error = block.header_encrypted ? "CRC failed in the encrypted headers (wrong password?)"
+                                   : "corrupt block header";
     return Step::error;
   }
   const size_t need = header_read_size(block.head);
@@ -208,9 +209,11 @@ ArchiveScanner::Step ArchiveScanner::next(ScannedBlock& block, std::string& erro
   // Encrypted, the header takes its padding to whole AES blocks on disk.
   const uint64_t padding = on_disk > block.head.size ? on_disk - block.head.size : 0;
   block.data_position = at + block.head.size + (block.header_encrypted ? padding : 0);
-  const uint64_t header_end = next_block_position(position_, block.head.size, block.header_encrypted ? kSaltSize + padding : 0);
+  const uint64_t header_end =
+      next_block_position(position_, block.head.size, block.header_encrypted ? kSaltSize + padding : 0);
   block.next_position = next_block_position(header_end, 0, block.data_size);
-  if (!block_advances(position_, header_end) || (block.data_size > 0 && !block_advances(header_end, block.next_position))) {
+  if (!block_advances(position_, header_end) ||
+      (block.data_size > 0 && !block_advances(header_end, block.next_position))) {
     error = "corrupt block header";
     return Step::error;
   }

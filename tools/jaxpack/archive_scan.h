@@ -12,18 +12,18 @@ namespace jaxpack {
 
 // One block as the scanner found it.
 struct ScannedBlock {
-  uint64_t position = 0;       // where the block starts (its salt when encrypted)
+  uint64_t position = 0;  // where the block starts (its salt when encrypted)
   BlockHeader head;
   bool header_encrypted = false;
-  bool crc_ok = true;          // the stored header CRC matched
+  bool crc_ok = true;               // the stored header CRC matched
   bool zero_tail_accepted = false;  // an encrypted end block taken by its zero tail
   MainBlock main;
-  FileBlock file;              // file blocks
-  ServiceBlock service;        // service blocks
+  FileBlock file;        // file blocks
+  ServiceBlock service;  // service blocks
   EndBlock end;
   std::vector<uint8_t> sub_data;  // service blocks
   uint64_t data_position = 0;
-  uint64_t data_size = 0;      // the data area on disk
+  uint64_t data_size = 0;  // the data area on disk
   uint64_t next_position = 0;
 
   const DataBlock* data_block() const {

@@ -156,8 +156,9 @@ bool ArchiveWriter::put_to_volumes(const DataBlockFields& fields, std::vector<ui
 
 bool ArchiveWriter::add_unknown_block(uint8_t type, const std::vector<uint8_t>& data) {
   // Readers of unknown kinds take only the common header and the data size.
-  std::vector<uint8_t> header = {0, 0, type, static_cast<uint8_t>(kBlockHasData & 0xFF),
-                                 static_cast<uint8_t>(kBlockHasData >> 8), 11, 0};
+  std::vector<uint8_t> header = {
+      0,  0, type, static_cast<uint8_t>(kBlockHasData & 0xFF), static_cast<uint8_t>(kBlockHasData >> 8),
+      11, 0};
   for (int shift = 0; shift < 32; shift += 8) header.push_back(static_cast<uint8_t>(data.size() >> shift));
   const uint16_t crc = header_crc(header.data(), header.size());
   header[0] = static_cast<uint8_t>(crc);
@@ -348,7 +349,8 @@ bool ArchiveWriter::add_streamed_file(const EntryInfo& info, DataSource& data, u
   }
 }
 
-bool ArchiveWriter::rewrite_header(uint64_t at, uint64_t size, const DataBlockFields& fields, bool damage_crc) {
+bool ArchiveWriter::rewrite_header(uint64_t at, uint64_t size, const DataBlockFields& fields,
+                                   bool damage_crc) {
   const uint64_t end = sink_.position();
   std::vector<uint8_t> header = write_data_block(fields);
   if (damage_crc) header[0] ^= 0x01;

@@ -14,7 +14,8 @@ bool random_salt(std::array<uint8_t, kSaltSize>& salt) {
     std::random_device source;
     for (size_t i = 0; i < salt.size(); i += 4) {
       const uint32_t word = source();
-      for (size_t j = 0; j < 4 && i + j < salt.size(); j++) salt[i + j] = static_cast<uint8_t>(word >> (8 * j));
+      for (size_t j = 0; j < 4 && i + j < salt.size(); j++)
+        salt[i + j] = static_cast<uint8_t>(word >> (8 * j));
     }
     return true;
   } catch (const std::exception&) {

@@ -89,8 +89,7 @@ std::vector<uint8_t> write_data_block(const DataBlockFields& fields) {
 
   HeaderBuilder header(fields.type, flags);
   header.u32(static_cast<uint32_t>(fields.packed_size));
-  header.u32(fields.unknown_unpacked_size ? kUnknownSizeLow
-                                          : static_cast<uint32_t>(fields.unpacked_size));
+  header.u32(fields.unknown_unpacked_size ? kUnknownSizeLow : static_cast<uint32_t>(fields.unpacked_size));
   header.u8(fields.host_system);
   header.u32(fields.data_crc);
   header.u32(fields.mtime.dos_time);

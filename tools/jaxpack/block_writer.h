@@ -53,8 +53,8 @@ struct DataBlockFields {
 
 struct EndBlockFields {
   uint16_t flags = 0;
-  std::optional<uint32_t> data_crc;        // sets kEndDataCrc
-  std::optional<uint16_t> volume_number;   // sets kEndVolumeNumber
+  std::optional<uint32_t> data_crc;       // sets kEndDataCrc
+  std::optional<uint16_t> volume_number;  // sets kEndVolumeNumber
 };
 
 std::vector<uint8_t> write_main_block(const MainBlockFields& fields);

@@ -64,7 +64,7 @@ class CountedSource : public DataSource {
 // One block of the archive to be, in command-line order.
 struct PlannedBlock {
   AddItem::Kind kind = AddItem::Kind::source;
-  SourceEntry entry;  // source and raw_name
+  SourceEntry entry;               // source and raw_name
   std::vector<uint8_t> ntfs_data;  // security and stream
   std::u16string stream_name;
 };
@@ -95,7 +95,8 @@ std::vector<std::string> output_names(const CommandLine& command) {
   return names;
 }
 
-bool plan_blocks(const CommandLine& command, std::vector<PlannedBlock>& plan, bool& refused, std::string& error) {
+bool plan_blocks(const CommandLine& command, std::vector<PlannedBlock>& plan, bool& refused,
+                 std::string& error) {
   SourceWalkOptions walk;
   walk.links = command.links;
   for (const std::string& name : output_names(command)) {
@@ -207,11 +208,13 @@ int run_add(const CommandLine& command) {
   ArchiveOptions options = command.options;
   // What jaxpack stores comes from a Unix file system: modes and links.
   options.host_system = kHostUnix;
-  if (command.encryption_version) options.encryption_version = static_cast<uint8_t>(*command.encryption_version);
+  if (command.encryption_version)
+    options.encryption_version = static_cast<uint8_t>(*command.encryption_version);
   std::unique_ptr<AesBlockEncryption> encryption;
   if (const int code = make_encryption(command, options, encryption)) return code;
   std::unique_ptr<DataPacker> packer;
-  const int level = command.ppm_forced.value_or(false) && command.method_level == 0 ? 5 : command.method_level;
+  const int level =
+      command.ppm_forced.value_or(false) && command.method_level == 0 ? 5 : command.method_level;
   if (level > 0) {
     const bool ppm_choice = command.ppm_forced.value_or(level == 5);
     if (ppm_choice) {
@@ -264,13 +267,16 @@ int run_add(const CommandLine& command) {
     if (!block.entry.is_folder && !block.entry.link_target && !block.entry.path.empty())
       total += file_size_or_zero(block.entry.path);
   }
-  const size_t links = static_cast<size_t>(std::count_if(
-      plan.begin(), plan.end(), [](const PlannedBlock& block) { return block.entry.link_target.has_value(); }));
+  const size_t links =
+      static_cast<size_t>(std::count_if(plan.begin(), plan.end(), [](const PlannedBlock& block) {
+        return block.entry.link_target.has_value();
+      }));
   if (links > 0 && command.module != ModuleChoice::none && uses_windows_module(command, command.archive)) {
-    std::fprintf(stderr,
-                 "jaxpack: warning: the Windows module makes no links: each of the %zu links stored becomes a "
-                 "small file holding its target (-followlinks stores what they lead to)\n",
-                 links);
+    std::fprintf(
+        stderr,
+        "jaxpack: warning: the Windows module makes no links: each of the %zu links stored becomes a "
+        "small file holding its target (-followlinks stores what they lead to)\n",
+        links);
   }
   Progress progress("jaxpack: " + command.archive, total);
   uint64_t files = 0, input_bytes = 0, output_bytes = 0;
@@ -303,8 +309,8 @@ int run_add(const CommandLine& command) {
   }
   ByteSink& sink = volumes ? static_cast<ByteSink&>(no_sink) : output.sink();
   ArchiveWriter writer(sink, options);
-  bool ok = (volumes || (sink.write(module.data(), module.size()) &&
-                         sink.write(catalogue.data(), catalogue.size()))) &&
+  bool ok = (volumes ||
+             (sink.write(module.data(), module.size()) && sink.write(catalogue.data(), catalogue.size()))) &&
             writer.start() && (comment.empty() || writer.add_comment(comment, command.comment_utf16));
   bool first_entry = true;
   bool unreadable = false;
@@ -351,7 +357,8 @@ int run_add(const CommandLine& command) {
     input_bytes += data.expected_size();
     if (ok && writer.last_file_changed()) {
       progress.finish();
-      std::fprintf(stderr, "jaxpack: warning: %s changed while it was packed; the archive holds it as it was read\n",
+      std::fprintf(stderr,
+                   "jaxpack: warning: %s changed while it was packed; the archive holds it as it was read\n",
                    entry.path.c_str());
       changed = true;
     }
@@ -389,7 +396,8 @@ int run_add(const CommandLine& command) {
     for (const std::string& name : volumes->names()) output_bytes += file_size_or_zero(name);
   }
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
-  std::printf("jaxpack: %s\n", summary_text(first_file, files, input_bytes, output_bytes, seconds.count()).c_str());
+  std::printf("jaxpack: %s\n",
+              summary_text(first_file, files, input_bytes, output_bytes, seconds.count()).c_str());
   // Files were left out or changed while they were read: the archive holds
   // what it could, and the caller hears of it.
   return refused || changed ? kExitMinor : kExitOk;

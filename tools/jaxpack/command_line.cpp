@@ -172,7 +172,8 @@ int parse_ppm_switch(const std::string& arg, CommandLine& command) {
   }
   if (*p == ':') {
     const long mb = std::strtol(p + 1, &end, 10);
-    if (end == p + 1 || *end != 0 || mb < 1 || mb > 256) return usage_error("PPM memory must be 1 to 256 MB: " + arg);
+    if (end == p + 1 || *end != 0 || mb < 1 || mb > 256)
+      return usage_error("PPM memory must be 1 to 256 MB: " + arg);
     command.ppm_settings.memory_mb = static_cast<int>(mb);
     p = end;
   }
@@ -206,7 +207,8 @@ int parse_volume_switch(const std::string& arg, CommandLine& command) {
   if (*end == 'm' || *end == 'M') shift = 20;
   if (*end == 'g' || *end == 'G') shift = 30;
   if (shift != 0) end++;
-  if (*end != 0 || size == 0 || size > (UINT64_MAX >> 1 >> shift)) return usage_error("bad volume size in " + arg);
+  if (*end != 0 || size == 0 || size > (UINT64_MAX >> 1 >> shift))
+    return usage_error("bad volume size in " + arg);
   command.volume_size = size << shift;
   return kExitOk;
 }
@@ -384,7 +386,8 @@ int parse_command_line(int argc, char** argv, CommandLine& command) {
   }
   if (command.command == "sfx") return parse_sfx(argc, argv, command);
   if (command.command == "catalogue") {
-    if (argc != 3 || std::strcmp(argv[2], "template") != 0) return usage_error("catalogue takes one word: template");
+    if (argc != 3 || std::strcmp(argv[2], "template") != 0)
+      return usage_error("catalogue takes one word: template");
     command.operands.push_back(argv[2]);
     return kExitOk;
   }
@@ -433,9 +436,11 @@ int parse_command_line(int argc, char** argv, CommandLine& command) {
     }
     if (command.old_volume_naming && !command.volume_size) return usage_error("-vn needs -v<size>");
     if (command.test_bad_part_crc && !command.volume_size) return usage_error("-Tbadpartcrc needs -v<size>");
-    if (command.test_zero_tail_end && command.volume_size) return usage_error("-Tzerotail does not go with -v");
-    const bool has_stream = std::any_of(command.items.begin(), command.items.end(),
-                                        [](const AddItem& item) { return item.kind == AddItem::Kind::stream; });
+    if (command.test_zero_tail_end && command.volume_size)
+      return usage_error("-Tzerotail does not go with -v");
+    const bool has_stream = std::any_of(command.items.begin(), command.items.end(), [](const AddItem& item) {
+      return item.kind == AddItem::Kind::stream;
+    });
     if (has_stream && command.password.given && !command.header_password.given) {
       return usage_error("-Tstream with -p would store the stream unencrypted; use -hp");
     }

@@ -40,7 +40,8 @@ struct CommandLine {
   std::string command;  // "a", "l", "t", "x", "sfx" or "catalogue"
   std::string archive;
   std::vector<AddItem> items;  // "a"
-  std::vector<std::string> operands;  // "sfx": archive and output; "x": the destination; "catalogue": "template"
+  std::vector<std::string>
+      operands;  // "sfx": archive and output; "x": the destination; "catalogue": "template"
 
   // Compression: 0 stores; 1..5 are the compression levels.
   int method_level = 3;
@@ -53,14 +54,14 @@ struct CommandLine {
   bool filters_given = false;
   ArchiveOptions options;
   std::string comment_file;
-  bool comment_utf16 = false;  // -cu
+  bool comment_utf16 = false;                // -cu
   LinkHandling links = LinkHandling::store;  // -nolinks, -followlinks
   ModuleChoice module = ModuleChoice::none;
   std::string module_file;
   std::string catalogue_file;
 
-  PasswordSwitch password;         // -p: file data
-  PasswordSwitch header_password;  // -hp: headers and data
+  PasswordSwitch password;                     // -p: file data
+  PasswordSwitch header_password;              // -hp: headers and data
   std::optional<unsigned> encryption_version;  // -ev
 
   // -v<size>: volumes of at most this many bytes; -vn: old naming.

@@ -18,21 +18,26 @@ namespace {
 
 void print_main(const ArchiveScanner& scanner, const std::string& path) {
   std::printf("Archive: %s\n", path.c_str());
-  if (scanner.sfx_offset() > 0) std::printf("Installer: the archive starts at offset %" PRIu64 "\n", scanner.sfx_offset());
+  if (scanner.sfx_offset() > 0)
+    std::printf("Installer: the archive starts at offset %" PRIu64 "\n", scanner.sfx_offset());
   const MainBlock& main = scanner.main_block().main;
   std::string traits;
   const struct {
     uint16_t flag;
     const char* text;
-  } flags[] = {{kMainVolume, "volume"},           {kMainOldComment, "old-style comment"},
-               {kMainLocked, "locked"},           {kMainSolid, "solid"},
-               {kMainRecoveryRecord, "recovery record"}, {kMainEncryptedHeaders, "encrypted headers"},
+  } flags[] = {{kMainVolume, "volume"},
+               {kMainOldComment, "old-style comment"},
+               {kMainLocked, "locked"},
+               {kMainSolid, "solid"},
+               {kMainRecoveryRecord, "recovery record"},
+               {kMainEncryptedHeaders, "encrypted headers"},
                {kMainFirstVolume, "first volume"}};
   for (const auto& flag : flags) {
     if (main.head.flags & flag.flag) traits += std::string(traits.empty() ? "" : ", ") + flag.text;
   }
   if (main.head.flags & kMainEncryptionVersion) {
-    traits += std::string(traits.empty() ? "" : ", ") + "encryption version " + std::to_string(main.encryption_version);
+    traits += std::string(traits.empty() ? "" : ", ") + "encryption version " +
+              std::to_string(main.encryption_version);
   }
   if (!traits.empty()) std::printf("Archive flags: %s\n", traits.c_str());
   if (!scanner.main_block().crc_ok) std::printf("The archive header is corrupt\n");
@@ -49,8 +54,7 @@ void print_data_block(const ScannedBlock& block) {
   if (!block.crc_ok) name += "  (header CRC failed)";
   char method[8];
   std::snprintf(method, sizeof method, "m%d", data.method >= 0x30 ? data.method - 0x30 : data.method);
-  std::printf("%-7s %12s %12" PRIu64 "  %-19s %4u %4s %-6s %s\n",
-              file ? attributes_text(data).c_str() : "-",
+  std::printf("%-7s %12s %12" PRIu64 "  %-19s %4u %4s %-6s %s\n", file ? attributes_text(data).c_str() : "-",
               folder ? "<dir>" : std::to_string(data.unpacked_size).c_str(), data.packed_size,
               dos_time_text(data.dos_mtime).c_str(), data.unpack_version, method, flags_text(data).c_str(),
               name.c_str());
@@ -61,7 +65,8 @@ void print_comment(const std::vector<uint8_t>& bytes, bool utf16) {
   std::string text;
   if (utf16) {
     std::u16string wide;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) wide.push_back(static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8));
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+      wide.push_back(static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8));
     text = to_utf8(wide);
   } else {
     text.assign(bytes.begin(), bytes.end());
@@ -118,8 +123,8 @@ int run_list(const CommandLine& command) {
       ended = true;
       break;
     } else {
-      std::printf("%-7s %12s %12" PRIu64 "  %-19s %4s %4s %-6s <%s>\n", "-", "-", block.data_size, "-", "-", "-",
-                  "-", block_label(block).c_str());
+      std::printf("%-7s %12s %12" PRIu64 "  %-19s %4s %4s %-6s <%s>\n", "-", "-", block.data_size, "-", "-",
+                  "-", "-", block_label(block).c_str());
     }
   }
   std::printf("\n%" PRIu64 " files, %" PRIu64 " folders, %" PRIu64 " bytes\n", files, folders, bytes);

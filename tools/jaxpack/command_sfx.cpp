@@ -64,7 +64,8 @@ int run_sfx(const CommandLine& command) {
   }
   if (!read_whole_file(archive_path, archive, &reason)) return unreadable("archive");
   // An installer given as the archive would put its module in the middle.
-  if (archive.size() < kSignatureSize || !std::equal(kArchiveSignature, kArchiveSignature + kSignatureSize, archive.begin())) {
+  if (archive.size() < kSignatureSize ||
+      !std::equal(kArchiveSignature, kArchiveSignature + kSignatureSize, archive.begin())) {
     std::fprintf(stderr, "jaxpack: %s does not start with an archive signature\n", archive_path.c_str());
     return kExitMinor;
   }

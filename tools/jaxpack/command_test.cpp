@@ -129,7 +129,9 @@ int run_test(const CommandLine& command) {
     std::printf("The archive has no end block\n");
     raise(kExitMinor);
   }
-  std::printf("%s\n", code == kExitOk ? "All OK" : code == kExitMinor ? "Tested with warnings" : "Errors found");
+  std::printf("%s\n", code == kExitOk      ? "All OK"
+                      : code == kExitMinor ? "Tested with warnings"
+                                           : "Errors found");
   return code;
 }
 

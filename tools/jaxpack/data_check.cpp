@@ -74,7 +74,8 @@ class DataCheck::Channel : public UnpackIO {
 
   void write_unpacked(const uint8_t* data, int32_t length) override {
     // Stored data is padded to AES blocks; the CRC covers the file's bytes.
-    const uint64_t counted = static_cast<uint64_t>(length) < unpacked_left_ ? static_cast<uint64_t>(length) : unpacked_left_;
+    const uint64_t counted =
+        static_cast<uint64_t>(length) < unpacked_left_ ? static_cast<uint64_t>(length) : unpacked_left_;
     crc_ = crc32_update(crc_, data, static_cast<uint32_t>(counted));
     if (kept_) kept_->insert(kept_->end(), data, data + counted);
     unpacked_left_ -= counted;
@@ -132,7 +133,8 @@ void DataCheck::move_to_volume(ArchiveScanner& scanner, std::string path) {
 
 DataCheck::~DataCheck() = default;
 
-DataCheck::Result DataCheck::check(const ScannedBlock& block, std::string& note, std::vector<uint8_t>* unpacked) {
+DataCheck::Result DataCheck::check(const ScannedBlock& block, std::string& note,
+                                   std::vector<uint8_t>* unpacked) {
   const bool file = block.head.type == kBlockFile;
   if (file && block.file.is_folder()) return Result::ok;
   const Result result = check_data(block, note, unpacked);

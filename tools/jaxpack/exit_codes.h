@@ -11,7 +11,7 @@ enum ExitCode : int {
   // skipped something they could not check.
   kExitMinor = 1,
   kExitFatal = 2,  // bad command line, or the output could not be written
-  kExitCrc = 3,      // an archive failed a CRC or a structure check
+  kExitCrc = 3,    // an archive failed a CRC or a structure check
 };
 
 }  // namespace jaxpack

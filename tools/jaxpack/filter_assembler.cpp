@@ -10,10 +10,11 @@
 namespace jaxpack {
 namespace {
 
-constexpr const char* kMnemonics[] = {
-    "mov", "cmp", "add",  "sub",  "jz",    "jnz",   "inc",  "dec",  "jmp", "xor", "and", "or",  "test", "js",
-    "jns", "jb",  "jbe",  "ja",   "jae",   "push",  "pop",  "call", "ret", "not", "shl", "shr", "sar",  "neg",
-    "pusha", "popa", "pushf", "popf", "movzx", "movsx", "xchg", "mul", "div", "adc", "sbb", "nop"};
+constexpr const char* kMnemonics[] = {"mov",   "cmp",   "add",  "sub",  "jz",    "jnz",  "inc",   "dec",
+                                      "jmp",   "xor",   "and",  "or",   "test",  "js",   "jns",   "jb",
+                                      "jbe",   "ja",    "jae",  "push", "pop",   "call", "ret",   "not",
+                                      "shl",   "shr",   "sar",  "neg",  "pusha", "popa", "pushf", "popf",
+                                      "movzx", "movsx", "xchg", "mul",  "div",   "adc",  "sbb",   "nop"};
 
 class BitSink {
  public:
@@ -280,7 +281,8 @@ std::vector<uint8_t> assemble_filter_program(std::string_view text, std::string*
       size_t from = 0;
       for (;;) {
         const size_t comma = rest.find(',', from);
-        parts.push_back(trim(rest.substr(from, comma == std::string::npos ? std::string::npos : comma - from)));
+        parts.push_back(
+            trim(rest.substr(from, comma == std::string::npos ? std::string::npos : comma - from)));
         if (comma == std::string::npos) break;
         from = comma + 1;
       }

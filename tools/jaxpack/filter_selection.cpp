@@ -74,9 +74,14 @@ uint32_t granule(const std::vector<FilterParams>& chain, uint32_t max) {
     uint64_t k = 1;
     switch (p.kind) {
       case StandardFilter::byte_delta:
-      case StandardFilter::audio_predict: k = p.r0; break;
-      case StandardFilter::rgb_image: k = p.r0 - 3 <= max / 4 ? p.r0 - 3 : 3; break;
-      default: break;
+      case StandardFilter::audio_predict:
+        k = p.r0;
+        break;
+      case StandardFilter::rgb_image:
+        k = p.r0 - 3 <= max / 4 ? p.r0 - 3 : 3;
+        break;
+      default:
+        break;
     }
     g = std::lcm(g, k);
     if (g > max / 4) g = 1;
@@ -119,7 +124,8 @@ std::vector<ByteRange> x86_code_ranges(const uint8_t* data, size_t size) {
   const Reader r{data, size};
   if (data[0] == 'M' && data[1] == 'Z') pe_code(r, ranges);
   if (data[0] == 0x7F && data[1] == 'E' && data[2] == 'L' && data[3] == 'F') elf_code(r, ranges);
-  std::sort(ranges.begin(), ranges.end(), [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
+  std::sort(ranges.begin(), ranges.end(),
+            [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
   std::vector<ByteRange> merged;
   for (const ByteRange& range : ranges) {
     if (!merged.empty() && range.begin <= merged.back().end) {

@@ -128,7 +128,8 @@ std::vector<uint8_t> audio_forward(const uint8_t* data, uint32_t size, uint32_t 
       d3 = d2;
       d2 = last_delta - d1;
       d1 = last_delta;
-      const uint32_t predicted = (static_cast<uint32_t>(8 * last_byte + k1 * d1 + k2 * d2 + k3 * d3) >> 3) & 0xFF;
+      const uint32_t predicted =
+          (static_cast<uint32_t>(8 * last_byte + k1 * d1 + k2 * d2 + k3 * d3) >> 3) & 0xFF;
       const uint8_t sample = data[i];
       const uint8_t x = static_cast<uint8_t>(predicted - sample);
       out.push_back(x);
@@ -149,13 +150,26 @@ std::vector<uint8_t> audio_forward(const uint8_t* data, uint32_t size, uint32_t 
         }
         for (uint32_t& e_sum : errors) e_sum = 0;
         switch (k) {
-          case 1: if (k1 >= -16) k1--; break;
-          case 2: if (k1 < 16) k1++; break;
-          case 3: if (k2 >= -16) k2--; break;
-          case 4: if (k2 < 16) k2++; break;
-          case 5: if (k3 >= -16) k3--; break;
-          case 6: if (k3 < 16) k3++; break;
-          default: break;
+          case 1:
+            if (k1 >= -16) k1--;
+            break;
+          case 2:
+            if (k1 < 16) k1++;
+            break;
+          case 3:
+            if (k2 >= -16) k2--;
+            break;
+          case 4:
+            if (k2 < 16) k2++;
+            break;
+          case 5:
+            if (k3 >= -16) k3--;
+            break;
+          case 6:
+            if (k3 < 16) k3++;
+            break;
+          default:
+            break;
         }
       }
       n++;
@@ -230,10 +244,14 @@ std::vector<uint8_t> forward_filter(const FilterParams& params, const uint8_t* d
       ia64_forward(m, file_position);
       return m;
     }
-    case StandardFilter::byte_delta: return delta_forward(data, n, params.r0);
-    case StandardFilter::rgb_image: return rgb_forward(data, n, params.r0, params.r1);
-    case StandardFilter::audio_predict: return audio_forward(data, n, params.r0);
-    case StandardFilter::capital_escape: return capital_forward(data, n);
+    case StandardFilter::byte_delta:
+      return delta_forward(data, n, params.r0);
+    case StandardFilter::rgb_image:
+      return rgb_forward(data, n, params.r0, params.r1);
+    case StandardFilter::audio_predict:
+      return audio_forward(data, n, params.r0);
+    case StandardFilter::capital_escape:
+      return capital_forward(data, n);
   }
   return std::vector<uint8_t>(data, data + size);
 }

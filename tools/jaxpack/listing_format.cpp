@@ -51,12 +51,18 @@ std::string flags_text(const DataBlock& block) {
   const struct {
     uint16_t flag;
     char letter;
-  } letters[] = {{kFileEncrypted, 'E'},   {kFileSolid, 'S'},        {kFileLargeSizes, 'L'},
-                 {kFileUnicodeName, 'U'}, {kFileOldVersion, 'O'},   {kFileExtendedTime, 'T'},
-                 {kFileContinuedFromPrevious, 'C'}, {kFileContinuesInNext, 'C'}};
+  } letters[] = {{kFileEncrypted, 'E'},
+                 {kFileSolid, 'S'},
+                 {kFileLargeSizes, 'L'},
+                 {kFileUnicodeName, 'U'},
+                 {kFileOldVersion, 'O'},
+                 {kFileExtendedTime, 'T'},
+                 {kFileContinuedFromPrevious, 'C'},
+                 {kFileContinuesInNext, 'C'}};
   std::string text;
   for (const auto& letter : letters) {
-    if (block.has(letter.flag) && text.find(letter.letter) == std::string::npos) text.push_back(letter.letter);
+    if (block.has(letter.flag) && text.find(letter.letter) == std::string::npos)
+      text.push_back(letter.letter);
   }
   return text.empty() ? "-" : text;
 }

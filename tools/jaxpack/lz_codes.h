@@ -26,7 +26,7 @@ constexpr uint32_t kMaxDistance = kWindowSize - 1;
 constexpr uint32_t kMaxMatch = 259;
 constexpr uint32_t kMaxRepMatch = 257;
 
-constexpr uint8_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,   10,  12,  14,  16,  20,
+constexpr uint8_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  10,  12,  14,  16,  20,
                                      24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
 constexpr uint8_t kLengthBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
                                      2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
@@ -56,7 +56,10 @@ inline int distance_slot(uint32_t distance) {
   int lo = 0, hi = 59;
   while (lo < hi) {
     const int mid = (lo + hi + 1) / 2;
-    if (kDistanceSlots.base[mid] <= v) lo = mid; else hi = mid - 1;
+    if (kDistanceSlots.base[mid] <= v)
+      lo = mid;
+    else
+      hi = mid - 1;
   }
   return lo;
 }

@@ -26,11 +26,16 @@ constexpr uint32_t kChunk = 1u << 20;
 
 LzParserLevel parser_level(int level) {
   switch (level) {
-    case 1: return {4, 24, 0, 0};
-    case 2: return {8, 48, 1, 16};
-    case 3: return {12, 64, 1, 32};
-    case 4: return {96, 192, 2, 64};
-    default: return {96, 192, 3, 0};
+    case 1:
+      return {4, 24, 0, 0};
+    case 2:
+      return {8, 48, 1, 16};
+    case 3:
+      return {12, 64, 1, 32};
+    case 4:
+      return {96, 192, 2, 64};
+    default:
+      return {96, 192, 3, 0};
   }
 }
 
@@ -177,14 +182,22 @@ class LzEncoderState {
     for (size_t i = 0; i < tokens_.size(); i++) {
       const LzToken& t = tokens_[i];
       switch (t.kind) {
-        case LzTokenKind::literal: a.freq[t.value]++; break;
-        case LzTokenKind::last_match: a.freq[258]++; break;
-        case LzTokenKind::filter_record: a.freq[257]++; break;
+        case LzTokenKind::literal:
+          a.freq[t.value]++;
+          break;
+        case LzTokenKind::last_match:
+          a.freq[258]++;
+          break;
+        case LzTokenKind::filter_record:
+          a.freq[257]++;
+          break;
         case LzTokenKind::rep_match:
           a.freq[259 + t.value]++;
           a.freq[kRepLenOffset + length_slot(t.length - 2)]++;
           break;
-        case LzTokenKind::short_match: a.freq[263 + short_slot(t.distance)]++; break;
+        case LzTokenKind::short_match:
+          a.freq[263 + short_slot(t.distance)]++;
+          break;
         case LzTokenKind::long_match: {
           const uint32_t adjusted = t.length - length_bonus(t.distance);
           a.freq[271 + length_slot(adjusted - 3)]++;
@@ -317,7 +330,8 @@ class LzEncoderState {
 
   void write_block(LzPartEnd end) {
     const bool end_of_file = end != LzPartEnd::none;  // the end code is needed either way
-    if (tokens_.empty() && (end == LzPartEnd::none || (end == LzPartEnd::switch_kind && !have_tables_))) return;
+    if (tokens_.empty() && (end == LzPartEnd::none || (end == LzPartEnd::switch_kind && !have_tables_)))
+      return;
     Analysis fresh;
     analyze(end_of_file, 0, fresh);
     uint8_t new_lengths[kTableLengths];
@@ -355,8 +369,12 @@ class LzEncoderState {
     for (size_t i = 0; i < tokens_.size(); i++) {
       const LzToken& t = tokens_[i];
       switch (t.kind) {
-        case LzTokenKind::literal: put_main(t.value); break;
-        case LzTokenKind::last_match: put_main(258); break;
+        case LzTokenKind::literal:
+          put_main(t.value);
+          break;
+        case LzTokenKind::last_match:
+          put_main(258);
+          break;
         case LzTokenKind::filter_record:
           put_main(257);
           for (const uint8_t b : record_bytes_[t.distance]) out_.put(b, 8);

@@ -19,7 +19,9 @@ struct LzEncoderOptions {
 };
 
 // The file header's method byte for a level: 0x30 stored, 0x31..0x35 packed.
-inline uint8_t lz_method_byte(int level) { return static_cast<uint8_t>(0x30 + (level < 0 ? 0 : level > 5 ? 5 : level)); }
+inline uint8_t lz_method_byte(int level) {
+  return static_cast<uint8_t>(0x30 + (level < 0 ? 0 : level > 5 ? 5 : level));
+}
 
 class LzEncoderState;
 
@@ -55,8 +57,8 @@ class LzEncoder {
   // switch with no bytes writes that code only when the decoder is in an LZ
   // block. With end = none more of the LZ part follows in the next call:
   // the stream is returned up to its last whole byte, and the rest comes
-  // with the next call (which must end the part before a skip). skip takes bytes another block kind codes: they are window
-  // history for later matches, and the decoder has no LZ tables after them.
+  // with the next call (which must end the part before a skip). skip takes bytes another block kind codes:
+  // they are window history for later matches, and the decoder has no LZ tables after them.
   void begin_file(bool solid_continue);
   std::vector<uint8_t> encode_part(const uint8_t* data, size_t size, LzPartEnd end);
   void skip(const uint8_t* data, size_t size);

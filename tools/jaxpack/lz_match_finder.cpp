@@ -66,8 +66,10 @@ int LzMatchFinder::find(const uint8_t* buf, uint32_t pos, uint32_t avail, int de
       const uint32_t len = lz_match_length(p, cur, limit);
       if (len > best) {
         best = len;
-        if (found < max_out) out[found++] = {len, dist};
-        else out[found - 1] = {len, dist};
+        if (found < max_out)
+          out[found++] = {len, dist};
+        else
+          out[found - 1] = {len, dist};
         if (len >= limit) break;
       }
     }

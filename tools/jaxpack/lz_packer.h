@@ -20,7 +20,8 @@ class LzPacker : public DataPacker {
   }
   void begin_file(bool continue_solid) override { encoder_.begin_file(continue_solid); }
   void pack_part(const uint8_t* data, size_t size, bool last, std::vector<uint8_t>& out) override {
-    const std::vector<uint8_t> bytes = encoder_.encode_part(data, size, last ? LzPartEnd::end_of_file : LzPartEnd::none);
+    const std::vector<uint8_t> bytes =
+        encoder_.encode_part(data, size, last ? LzPartEnd::end_of_file : LzPartEnd::none);
     out.insert(out.end(), bytes.begin(), bytes.end());
   }
 

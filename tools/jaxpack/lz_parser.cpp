@@ -26,12 +26,15 @@ void LzParser::rebase(uint32_t delta) {
 
 void LzParser::set_prices(const uint8_t* lengths) {
   // Symbols without a code in the last block are priced as rare ones.
-  auto price = [&](int index, int fallback) { return 16 * (lengths && lengths[index] ? lengths[index] : fallback); };
+  auto price = [&](int index, int fallback) {
+    return 16 * (lengths && lengths[index] ? lengths[index] : fallback);
+  };
   int64_t literal_sum = 0;
   for (int i = 0; i < kMainSymbols; i++) price_main_[i] = price(i, i < 256 ? 9 : 8);
   for (int i = 0; i < 256; i++) literal_sum += price_main_[i];
   for (int i = 0; i < kDistSymbols; i++) price_dist_[i] = price(kMainSymbols + i, 6);
-  for (int i = 0; i < kRepLenSymbols; i++) price_replen_[i] = price(kMainSymbols + kDistSymbols + kLowSymbols + i, 4);
+  for (int i = 0; i < kRepLenSymbols; i++)
+    price_replen_[i] = price(kMainSymbols + kDistSymbols + kLowSymbols + i, 4);
   // The average over all byte values undervalues frequent literals a bit,
   // which errs towards matches; the lazy step corrects the worst cases.
   price_literal_avg_ = static_cast<int32_t>(literal_sum / 256);
@@ -80,8 +83,9 @@ LzParser::Choice LzParser::evaluate(const uint8_t* buf, uint32_t size, uint32_t 
   auto consider = [&](uint32_t length, uint32_t distance) {
     const int32_t cost = match_cost(state_, length, distance);
     if (cost < 0) return;
-    const int32_t literals = length <= 32 ? literal_prefix[length]
-                                          : literal_prefix[32] + static_cast<int32_t>(length - 32) * price_literal_avg_;
+    const int32_t literals =
+        length <= 32 ? literal_prefix[length]
+                     : literal_prefix[32] + static_cast<int32_t>(length - 32) * price_literal_avg_;
     const int32_t gain = literals - cost;
     if (gain > best.gain) best = {length, distance, gain};
   };
@@ -231,7 +235,8 @@ uint32_t LzParser::parse_optimal(const uint8_t* buf, uint32_t size, uint32_t pos
   return pos;
 }
 
-uint32_t LzParser::parse(const uint8_t* buf, uint32_t size, uint32_t pos, uint32_t end, std::vector<LzToken>& out) {
+uint32_t LzParser::parse(const uint8_t* buf, uint32_t size, uint32_t pos, uint32_t end,
+                         std::vector<LzToken>& out) {
   if (level_.lazy_steps >= 3) return parse_optimal(buf, size, pos, end, out);
   bool have_next = false;
   Choice next;

@@ -23,7 +23,7 @@ struct LzToken {
 struct LzParserLevel {
   int chain_depth;
   uint32_t nice_length;
-  int lazy_steps;  // 0 greedy, 1 or 2 positions looked ahead, 3 cheapest path
+  int lazy_steps;       // 0 greedy, 1 or 2 positions looked ahead, 3 cheapest path
   uint32_t lazy_below;  // matches this long are taken without looking ahead
 };
 
@@ -59,7 +59,8 @@ class LzParser {
   // Bits (in 1/16) of a match in state s, -1 when no code can express it.
   int32_t match_cost(const MatchState& s, uint32_t length, uint32_t distance) const;
   static void advance(MatchState& s, uint32_t length, uint32_t distance);
-  uint32_t parse_optimal(const uint8_t* buf, uint32_t size, uint32_t pos, uint32_t end, std::vector<LzToken>& out);
+  uint32_t parse_optimal(const uint8_t* buf, uint32_t size, uint32_t pos, uint32_t end,
+                         std::vector<LzToken>& out);
   void insert_until(const uint8_t* buf, uint32_t size, uint32_t pos);
   void emit_match(uint32_t length, uint32_t distance, std::vector<LzToken>& out);
 

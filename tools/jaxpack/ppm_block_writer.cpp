@@ -44,7 +44,8 @@ uint32_t hash16(const uint8_t* p) {
   uint64_t a, b;
   std::memcpy(&a, p, 8);
   std::memcpy(&b, p + 8, 8);
-  return static_cast<uint32_t>(((a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull) >> (64 - kHashBits));
+  return static_cast<uint32_t>(((a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull) >>
+                               (64 - kHashBits));
 }
 
 }  // namespace
@@ -77,7 +78,8 @@ uint8_t PpmBlockWriter::choose_escape(const uint8_t* data, size_t size) const {
   return static_cast<uint8_t>(best);
 }
 
-void PpmBlockWriter::write_block(const uint8_t* data, size_t size, bool ends_file, std::vector<uint8_t>& out) {
+void PpmBlockWriter::write_block(const uint8_t* data, size_t size, bool ends_file,
+                                 std::vector<uint8_t>& out) {
   const uint8_t escape = choose_escape(data, size);
   uint8_t flags = kFlagPpm;
   if (!model_live_) flags |= kFlagNewModel | order_code(settings_.order);

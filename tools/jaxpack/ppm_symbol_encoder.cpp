@@ -23,7 +23,9 @@ void PpmSymbolEncoder::start_model(int order, uint32_t memory_bytes) {
 // The decoder's step (ppm_decode_symbol) with each search replaced by the
 // interval of the known symbol; the model calls come in the same order with
 // the same arguments, so both sides' models stay identical.
-void PpmSymbolEncoder::encode(PpmRangeEncoder& coder, int symbol) { encode_ppm_symbol(*model_, coder, symbol); }
+void PpmSymbolEncoder::encode(PpmRangeEncoder& coder, int symbol) {
+  encode_ppm_symbol(*model_, coder, symbol);
+}
 
 void encode_ppm_symbol(PpmModel& m, PpmRangeEncoder& coder, int symbol) {
   constexpr uint32_t S = PpmModel::kStateSize;

@@ -38,22 +38,24 @@ std::string progress_text(const std::string& label, uint64_t done, uint64_t tota
   }
   const uint64_t shown = done < total ? done : total;
   // In floating point: done * 100 could overflow.
-  const unsigned percent = static_cast<unsigned>(static_cast<double>(shown) * 100.0 / static_cast<double>(total));
+  const unsigned percent =
+      static_cast<unsigned>(static_cast<double>(shown) * 100.0 / static_cast<double>(total));
   std::snprintf(text, sizeof text, " %3u%%  %s of %s", percent, byte_count_text(shown).c_str(),
                 byte_count_text(total).c_str());
   return label + text;
 }
 
-std::string summary_text(const std::string& output, uint64_t files, uint64_t input_bytes, uint64_t output_bytes,
-                         double seconds) {
+std::string summary_text(const std::string& output, uint64_t files, uint64_t input_bytes,
+                         uint64_t output_bytes, double seconds) {
   char text[160];
   char ratio[32] = "";
   if (input_bytes > 0) {
-    std::snprintf(ratio, sizeof ratio, " (%.1f %%)", static_cast<double>(output_bytes) * 100.0 / static_cast<double>(input_bytes));
+    std::snprintf(ratio, sizeof ratio, " (%.1f %%)",
+                  static_cast<double>(output_bytes) * 100.0 / static_cast<double>(input_bytes));
   }
-  std::snprintf(text, sizeof text, ": %llu file%s, %s in, %s out%s, %.2f s", static_cast<unsigned long long>(files),
-                files == 1 ? "" : "s", byte_count_text(input_bytes).c_str(), byte_count_text(output_bytes).c_str(),
-                ratio, seconds);
+  std::snprintf(text, sizeof text, ": %llu file%s, %s in, %s out%s, %.2f s",
+                static_cast<unsigned long long>(files), files == 1 ? "" : "s",
+                byte_count_text(input_bytes).c_str(), byte_count_text(output_bytes).c_str(), ratio, seconds);
   return output + text;
 }
 

@@ -15,8 +15,8 @@ std::string progress_text(const std::string& label, uint64_t done, uint64_t tota
 
 // The line that closes a run of "a": "out.jax: 3 files, 12.5 MiB in,
 // 4.1 MiB out (32.8 %), 1.25 s".
-std::string summary_text(const std::string& output, uint64_t files, uint64_t input_bytes, uint64_t output_bytes,
-                         double seconds);
+std::string summary_text(const std::string& output, uint64_t files, uint64_t input_bytes,
+                         uint64_t output_bytes, double seconds);
 
 // One updating line on stderr (progress_text) for long runs. It
 // stays silent when stderr is not a terminal, so logs and pipes get no

@@ -29,8 +29,8 @@ bool stores_as_oem_name(const std::string& name) {
   if (name.empty() || name.size() >= kNameCapacity) return false;
   char converted[kNameCapacity * 4] = {};
   name.copy(converted, name.size());
-  return oem_to_ansi_in_place(converted, sizeof converted) && ansi_to_oem_in_place(converted, sizeof converted) &&
-         name == converted;
+  return oem_to_ansi_in_place(converted, sizeof converted) &&
+         ansi_to_oem_in_place(converted, sizeof converted) && name == converted;
 }
 
 class TreeWalk {
@@ -196,16 +196,14 @@ bool collect_sources(const std::string& argument, const SourceWalkOptions& optio
 
 ArchiveTime archive_time_from_unix(long long seconds, long nanoseconds) {
   const std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm local {};
+  std::tm local{};
   localtime_r(&t, &local);
   ArchiveTime time;
   // DOS dates run from 1980 to 2107.
   if (local.tm_year < 80 || local.tm_year > 80 + 127) return time;
   time.dos_time = static_cast<uint32_t>(local.tm_year - 80) << 25 |
-                  static_cast<uint32_t>(local.tm_mon + 1) << 21 |
-                  static_cast<uint32_t>(local.tm_mday) << 16 |
-                  static_cast<uint32_t>(local.tm_hour) << 11 |
-                  static_cast<uint32_t>(local.tm_min) << 5 |
+                  static_cast<uint32_t>(local.tm_mon + 1) << 21 | static_cast<uint32_t>(local.tm_mday) << 16 |
+                  static_cast<uint32_t>(local.tm_hour) << 11 | static_cast<uint32_t>(local.tm_min) << 5 |
                   static_cast<uint32_t>(local.tm_sec / 2);
   time.add_second = (local.tm_sec & 1) != 0;
   time.fraction = static_cast<uint32_t>(nanoseconds / 100);

@@ -58,8 +58,7 @@ std::vector<uint8_t> pack_unicode_name(const std::u16string& wide, const std::st
   while (j < n) {
     // Characters equal to the narrow bytes: one run operation.
     size_t run = 0;
-    while (j + run < n && j + run < narrow.size() && run < kMaxRun &&
-           wide[j + run] == narrow_at(j + run)) {
+    while (j + run < n && j + run < narrow.size() && run < kMaxRun && wide[j + run] == narrow_at(j + run)) {
       run++;
     }
     if (run >= kMinRun) {
@@ -72,8 +71,7 @@ std::vector<uint8_t> pack_unicode_name(const std::u16string& wide, const std::st
     if (j < narrow.size() && high != 0 && (wide[j] >> 8) == high) {
       const uint8_t correction = static_cast<uint8_t>((wide[j] & 0xFF) - narrow_at(j));
       run = 0;
-      while (j + run < n && j + run < narrow.size() && run < kMaxRun &&
-             (wide[j + run] >> 8) == high &&
+      while (j + run < n && j + run < narrow.size() && run < kMaxRun && (wide[j + run] >> 8) == high &&
              static_cast<uint8_t>(narrow_at(j + run) + correction) == (wide[j + run] & 0xFF)) {
         run++;
       }

@@ -83,7 +83,7 @@ class VolumeWriter {
   MainBlockFields main_;
   std::vector<std::unique_ptr<PendingFile>> files_;  // the last one is being written
   std::vector<std::string> names_;
-  uint64_t used_ = 0;        // bytes in the current volume
+  uint64_t used_ = 0;          // bytes in the current volume
   uint64_t volume_start_ = 0;  // bytes before its first block
   uint64_t end_reserve_ = 0;
   bool part_crc_damaged_ = false;

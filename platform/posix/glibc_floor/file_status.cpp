@@ -22,11 +22,15 @@ int __wrap_fstatat64(int folder, const char* path, struct stat64* status, int fl
 
 static_assert(sizeof(struct stat) == sizeof(struct stat64), "one status layout on x86-64");
 
-int __wrap_stat(const char* path, struct stat* status) { return static_cast<int>(syscall(SYS_stat, path, status)); }
+int __wrap_stat(const char* path, struct stat* status) {
+  return static_cast<int>(syscall(SYS_stat, path, status));
+}
 int __wrap_stat64(const char* path, struct stat64* status) {
   return static_cast<int>(syscall(SYS_stat, path, status));
 }
-int __wrap_lstat(const char* path, struct stat* status) { return static_cast<int>(syscall(SYS_lstat, path, status)); }
+int __wrap_lstat(const char* path, struct stat* status) {
+  return static_cast<int>(syscall(SYS_lstat, path, status));
+}
 int __wrap_lstat64(const char* path, struct stat64* status) {
   return static_cast<int>(syscall(SYS_lstat, path, status));
 }

@@ -35,7 +35,9 @@ __attribute__((weak)) void __cxa_pure_virtual() { abort(); }
 __attribute__((weak)) int __cxa_guard_acquire(uint64_t* guard) {
   return *reinterpret_cast<unsigned char*>(guard) == 0;
 }
-__attribute__((weak)) void __cxa_guard_release(uint64_t* guard) { *reinterpret_cast<unsigned char*>(guard) = 1; }
+__attribute__((weak)) void __cxa_guard_release(uint64_t* guard) {
+  *reinterpret_cast<unsigned char*>(guard) = 1;
+}
 __attribute__((weak)) void __cxa_guard_abort(uint64_t*) {}
 
 // Builds that compile the module with exception support (those with tests)
