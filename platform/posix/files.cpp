@@ -36,6 +36,13 @@
 
 #include <new>
 
+#if defined(__linux__) && defined(SYS_openat2) && defined(O_PATH) && __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#define JAX_HAVE_OPENAT2 1
+#else
+#define JAX_HAVE_OPENAT2 0
+#endif
+
 #include "platform/text.h"
 
 namespace platform {
@@ -134,6 +141,7 @@ class ParentFolder {
   }
 
  private:
+  bool open_folder_at_once();
   bool enter(const char* folder);
 
   char path_[kPosixPathSize];
@@ -158,6 +166,10 @@ ParentFolder::ParentFolder(const char* path) {
     return;
   }
   *last = 0;
+  if (open_folder_at_once()) {
+    leaf_ = last + 1;
+    return;
+  }
   for (char* folder = path_; folder;) {
     char* next = strchr(folder, '/');
     if (next) *next++ = 0;
@@ -165,6 +177,26 @@ ParentFolder::ParentFolder(const char* path) {
     folder = next;
   }
   leaf_ = last + 1;
+}
+
+// The whole parent in one call where the system can refuse every link on the
+// way itself (Linux 5.6 and later): one call instead of three for each
+// folder of the path, which is most of the cost of many small files. Any
+// failure, a link on the way included, walks the path folder by folder, so
+// that errno says what it says there.
+bool ParentFolder::open_folder_at_once() {
+#if JAX_HAVE_OPENAT2
+  open_how how = {};
+  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  // O_DIRECTORY holds with O_PATH: what opens is a folder.
+  const long fd = syscall(SYS_openat2, AT_FDCWD, path_, &how, sizeof how);
+  if (fd < 0) return false;
+  fd_ = static_cast<int>(fd);
+  return true;
+#else
+  return false;
+#endif
 }
 
 bool ParentFolder::enter(const char* folder) {
