@@ -172,7 +172,7 @@ double best_run(const std::string& prepare, const std::string& command, int runs
 // Installers of jaxpack's recommended setting (-m5 -s) against makeself --xz
 // on the same trees: size, packing time and the time to install into an
 // empty folder (`setup -s --target` against `--noexec --target`, both
-// checking their data), best of a few runs each.
+// checking their data), best of a few runs.
 void installers_against_makeself(const fs::path& work) {
   if (std::system("command -v makeself >/dev/null 2>&1 && command -v xz >/dev/null 2>&1") != 0) {
     std::printf("BENCH installer SKIPPED (makeself or xz not installed)\n");
@@ -198,8 +198,9 @@ void installers_against_makeself(const fs::path& work) {
         "cd " + w + " && '" JAXPACK_PATH "' a -sfx'" JAXSFX_PATH "' -m5 -s setup tree >/dev/null";
     const std::string anchor_pack =
         "makeself --xz --quiet --nox11 " + w + "/tree " + w + "/setup.run bench ./true >/dev/null 2>&1";
-    const double ours_pack_s = best_run("rm -f " + w + "/setup", ours_pack, kRuns);
-    const double anchor_pack_s = best_run("rm -f " + w + "/setup.run", anchor_pack, kRuns);
+    // Packing takes seconds: one run each.
+    const double ours_pack_s = best_run("rm -f " + w + "/setup", ours_pack, 1);
+    const double anchor_pack_s = best_run("rm -f " + w + "/setup.run", anchor_pack, 1);
     const uint64_t ours_size = size_or_zero(work / "setup"), anchor_size = size_or_zero(work / "setup.run");
     const std::string clean = "rm -rf " + w + "/out";
     const double ours_install_s =

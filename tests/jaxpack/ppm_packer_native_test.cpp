@@ -232,7 +232,7 @@ TEST(PpmPacker, AutomaticChoiceWeighsUnpackingTime) {
 // them has passed, instead of all following the first file's kind.
 TEST(PpmPacker, SmallFilesAreJudgedTogether) {
   std::vector<Bytes> files = {random_data(8000, 80)};
-  for (uint32_t i = 0; i < 40; i++) files.push_back(text_data(4000, 81 + i));
+  for (uint32_t i = 0; i < 80; i++) files.push_back(text_data(4000, 81 + i));
   jaxpack::MixedPacker packer(options_of(jaxpack::PpmUse::automatic));
   Unpacker unpacker;
   std::vector<bool> kinds;

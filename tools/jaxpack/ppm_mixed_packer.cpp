@@ -10,10 +10,15 @@ namespace {
 // costs a fraction of packing.
 constexpr size_t kSampleBytes = 64 * 1024;
 // Below this a part alone says little, and a switch back to LZ costs a
-// table set: small parts keep the kind of the parts before them until a
-// sample's worth of them has passed, then the latest sample's worth of the
-// run is judged.
+// table set: small parts keep the kind of the parts before them until
+// kSmallRun bytes of them have passed, then the latest sample's worth of the
+// run is judged (a sample per 256 KiB keeps judging a fraction of packing).
 constexpr size_t kSmallPart = 16 * 1024;
+constexpr size_t kSmallRun = 4 * kSampleBytes;
+// Samples are packed with LZ at most at this level: five times faster than
+// the cheapest path of level 5 and a few percent larger, which the margin
+// PPM must win by covers.
+constexpr int kSampleLzLevel = 4;
 
 }  // namespace
 
@@ -21,7 +26,7 @@ MixedPacker::MixedPacker(const MixedPackerOptions& options)
     : options_(options),
       lz_(LzEncoderOptions{options.level}),
       ppm_(options.ppm_settings),
-      sample_lz_(LzEncoderOptions{options.level}),
+      sample_lz_(LzEncoderOptions{std::min(options.level, kSampleLzLevel)}),
       sample_ppm_(options.ppm_settings) {}
 
 bool MixedPacker::part_is_ppm(size_t index, const uint8_t* data, size_t size) {
@@ -31,7 +36,7 @@ bool MixedPacker::part_is_ppm(size_t index, const uint8_t* data, size_t size) {
     since_judged_ = 0;
     return sample_is_ppm(data, std::min(size, kSampleBytes));
   }
-  if (previous_kind_ >= 0 && since_judged_ + size < kSampleBytes) {
+  if (previous_kind_ >= 0 && since_judged_ + size < kSmallRun) {
     since_judged_ += size;
     return previous_kind_ == 1;
   }

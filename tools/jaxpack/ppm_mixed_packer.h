@@ -25,11 +25,12 @@ struct MixedPackerOptions {
   // Files are judged in parts of this size; consecutive parts of one kind
   // make one block.
   size_t part_bytes = size_t{1} << 20;
-  // PPM unpacks several times slower than LZ: a part goes to PPM only when
+  // PPM unpacks about ten times slower than LZ: a part goes to PPM only when
   // a sample of it packs smaller by at least this many bytes per 1,000 bytes
-  // of the sample (and by 3 % of LZ's size). Where PPM saves less, the
-  // installer's size does not buy back the time it adds to every install.
-  unsigned ppm_gain_per_mille = 40;
+  // of the sample (and by 3 % of LZ's size). Prose saves that much; code and
+  // scripts, which LZ already packs well, save less, and there the smaller
+  // installer does not buy back the time PPM adds to every installation.
+  unsigned ppm_gain_per_mille = 60;
   // For tests: the kind of each part, true PPM (cycled); empty: judged.
   std::vector<bool> forced_kinds;
 };
