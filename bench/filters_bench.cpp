@@ -4,7 +4,11 @@
 // implementation to compare with: the anchor of the filters is the goal,
 // 1000 MB/s, and that of the interpreter a nominal 100 M instructions/s, so
 // a ratio above 1 means the goal is met. MB = 10^6 bytes, thread CPU time.
-// Then lz_decode_x86: the x86 filter on real Windows code (see bench_x86_set).
+// Then lz_decode_x86: the x86 filter on real Windows code (see bench_x86_set),
+// and x86_filter_code: its gain on the code sections against that of xz's
+// x86 filter (percent of the packed size saved, each with its own back end).
+#include <lzma.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -161,6 +165,25 @@ bool decode(const PackedRun& run, const std::vector<Bytes>& files, const std::ve
   return ok;
 }
 
+// The size of data packed by xz's LZMA2 (preset 6) as a raw stream, with
+// xz's x86 filter in front when asked.
+size_t xz_size(const Bytes& data, bool x86) {
+  lzma_options_lzma lzma2{};
+  lzma_lzma_preset(&lzma2, 6);
+  lzma_filter chain[3];
+  int n = 0;
+  if (x86) chain[n++] = {LZMA_FILTER_X86, nullptr};
+  chain[n++] = {LZMA_FILTER_LZMA2, &lzma2};
+  chain[n] = {LZMA_VLI_UNKNOWN, nullptr};
+  Bytes out(data.size() + data.size() / 8 + 4096);
+  size_t out_size = 0;
+  if (lzma_raw_buffer_encode(chain, nullptr, data.data(), data.size(), out.data(), &out_size, out.size()) !=
+      LZMA_OK) {
+    return 0;
+  }
+  return out_size;
+}
+
 // The x86 filter on Windows code: the 32-bit DLL set packed by jaxpack's
 // encoder file by file as one solid run (level 5), once with the filter that
 // jaxpack applies to executables and once without. Decode speed of the
@@ -205,21 +228,34 @@ void bench_x86_set() {
               plain.size,
               100.0 * (1.0 - static_cast<double>(filtered.size) / static_cast<double>(plain.size)), input,
               files.size());
-  // Most of these files is debugging data; the code sections alone, joined
-  // into one file, show what the filter does where it applies.
-  Bytes code;
+  // Most of these files is debugging data; their code sections alone show
+  // what the filter does where it applies. Each file's code is one file of
+  // a solid run for our encoder (the filter takes file positions) and one
+  // stretch of a single stream for xz's LZMA2 with and without its x86
+  // filter: the same bytes through each format's own back end.
+  std::vector<Bytes> code;
+  Bytes joined;
   for (const Bytes& f : files) {
+    Bytes one;
     for (const jaxpack::ByteRange& r : jaxpack::x86_code_ranges(f.data(), f.size())) {
-      code.insert(code.end(), f.begin() + static_cast<std::ptrdiff_t>(r.begin),
-                  f.begin() + static_cast<std::ptrdiff_t>(r.end));
+      one.insert(one.end(), f.begin() + static_cast<std::ptrdiff_t>(r.begin),
+                 f.begin() + static_cast<std::ptrdiff_t>(r.end));
     }
+    if (one.empty()) continue;
+    joined.insert(joined.end(), one.begin(), one.end());
+    code.push_back(std::move(one));
   }
   jaxpack::FilterChoice e8;
   e8.chain = {{jaxpack::kExecutableFilter}};
-  const size_t code_filtered = pack({code}, e8).size, code_plain = pack({code}, none).size;
-  std::printf("SIZE lz_x86_code filtered=%zu plain=%zu gain=%.1f%% (input %zu)\n", code_filtered, code_plain,
-              100.0 * (1.0 - static_cast<double>(code_filtered) / static_cast<double>(code_plain)),
-              code.size());
+  const size_t code_filtered = pack(code, e8).size, code_plain = pack(code, none).size;
+  const size_t xz_filtered = xz_size(joined, true), xz_plain = xz_size(joined, false);
+  const auto gain = [](size_t filtered_size, size_t plain_size) {
+    return 100.0 * (1.0 - static_cast<double>(filtered_size) / static_cast<double>(plain_size));
+  };
+  std::printf("SIZE lz_x86_code filtered=%zu plain=%zu xz_filtered=%zu xz_plain=%zu (input %zu)\n",
+              code_filtered, code_plain, xz_filtered, xz_plain, joined.size());
+  std::printf("SIZE x86_filter_code ours=%.2f%% anchor=%.2f%% ratio=%.2f\n", gain(code_filtered, code_plain),
+              gain(xz_filtered, xz_plain), gain(code_filtered, code_plain) / gain(xz_filtered, xz_plain));
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 // jaxpack as a whole process: peak memory and time for one very large file
 // (made on the fly in a temporary folder: sparse, with a written stretch
-// every 64 MiB, so it costs little disk), and installer size and time
-// against makeself (--gzip and --xz, when it is installed) on real trees.
+// every 64 MiB, so it costs little disk), and installers of the recommended
+// setting against makeself --xz on real trees.
 //
 //   SIZE name input=... output=... seconds=...
 //   RSS name peak=... MiB goal<=200 MiB
-//   COMPARE tree=... files=... input=... <tool> size=... seconds=... ...
+//   SIZE installer_<tree> ours=<bytes> anchor=<bytes> ratio=ours/anchor
+//   BENCH installer_<tree>_install ours=<s> anchor=<s> ratio=anchor/ours
+//   BENCH installer_<tree>_pack ours=<s> anchor=<s> ratio=anchor/ours
 //
-// JAX_BENCH_PACK_GIB sets the large file's size (default 5), JAX_BENCH_TREES
-// the trees to compare (colon-separated; default /usr/share/cmake-* and a
-// part of /usr/share/doc).
+// JAX_BENCH_PACK_GIB sets the large file's size (default 5; 0 leaves the
+// large file out), JAX_BENCH_TREES the trees of the installers
+// (colon-separated folders; default /usr/share/doc/bash, 2,000 small headers
+// of /usr/include and /usr/share/cmake-*).
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,6 +24,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "bench/bench_support.h"
 
 namespace fs = std::filesystem;
 
@@ -81,6 +86,7 @@ bool make_large_file(const fs::path& path, uint64_t size) {
 void large_file_memory(const fs::path& work) {
   const char* gib_text = std::getenv("JAX_BENCH_PACK_GIB");
   const uint64_t size = (gib_text ? std::strtoull(gib_text, nullptr, 10) : 5) << 30;
+  if (size == 0) return;
   const fs::path input = work / "large.bin";
   if (!make_large_file(input, size)) {
     std::printf("SIZE large: cannot make the input\n");
@@ -112,66 +118,110 @@ void count_tree(const fs::path& tree, uint64_t& files, uint64_t& bytes) {
   }
 }
 
-void compare_with_makeself(const fs::path& work) {
-  std::vector<std::string> trees;
+// One tree to make installers of: a name for the lines, and a shell command
+// that fills the folder $JAX_BENCH_DEST names with its files (regular files and
+// folders only, so that every tool packs the same bytes).
+struct Tree {
+  std::string name;
+  std::string fill;
+};
+
+std::vector<Tree> installer_trees() {
+  std::vector<Tree> trees;
   if (const char* given = std::getenv("JAX_BENCH_TREES")) {
     std::string list = given;
     for (size_t at = 0; at <= list.size();) {
       const size_t end = std::min(list.find(':', at), list.size());
-      if (end > at) trees.push_back(list.substr(at, end - at));
+      if (end > at) {
+        const std::string path = list.substr(at, end - at);
+        trees.push_back({fs::path(path).filename().string(), "cp -r '" + path + "'/. \"$JAX_BENCH_DEST\""});
+      }
       at = end + 1;
     }
-  } else {
-    for (const auto& entry : fs::directory_iterator("/usr/share")) {
-      if (entry.path().filename().string().rfind("cmake-", 0) == 0) trees.push_back(entry.path().string());
-    }
-    trees.push_back("/usr/share/doc");
+    return trees;
   }
-  const bool makeself = std::system("command -v makeself >/dev/null 2>&1") == 0;
-  for (const std::string& tree : trees) {
-    // A copy without links, so that every tool packs the same files.
+  // A documentation tree, 2,000 small files (headers of at most 16 KiB, in
+  // path order, folders kept) and an application tree.
+  trees.push_back({"doc_bash", "cp -r /usr/share/doc/bash/. \"$JAX_BENCH_DEST\""});
+  trees.push_back({"small_files",
+                   "cd /usr/include && find . -type f -size -16k | LC_ALL=C sort | head -2000 | "
+                   "xargs -d '\\n' cp --parents -t \"$JAX_BENCH_DEST\""});
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/usr/share", error)) {
+    if (entry.path().filename().string().rfind("cmake-", 0) == 0) {
+      trees.push_back({"cmake", "cp -r '" + entry.path().string() + "'/. \"$JAX_BENCH_DEST\""});
+      break;
+    }
+  }
+  return trees;
+}
+
+// The best wall time of a few runs of a command, after a preparing command
+// each time (not timed); 0 when a run fails.
+double best_run(const std::string& prepare, const std::string& command, int runs) {
+  double best = 0;
+  for (int i = 0; i < runs; i++) {
+    if (!prepare.empty() && std::system(prepare.c_str()) != 0) return 0;
+    const Outcome o = run_measured(command);
+    if (!o.ok) return 0;
+    if (best == 0 || o.seconds < best) best = o.seconds;
+  }
+  return best;
+}
+
+// Installers of jaxpack's recommended setting (-m5 -s) against makeself --xz
+// on the same trees: size, packing time and the time to install into an
+// empty folder (`setup -s --target` against `--noexec --target`, both
+// checking their data), best of a few runs.
+void installers_against_makeself(const fs::path& work) {
+  if (std::system("command -v makeself >/dev/null 2>&1 && command -v xz >/dev/null 2>&1") != 0) {
+    std::printf("BENCH installer SKIPPED (makeself or xz not installed)\n");
+    return;
+  }
+  constexpr int kRuns = 3;
+  const std::string w = "'" + work.string() + "'";
+  for (const Tree& tree : installer_trees()) {
     const fs::path copy = work / "tree";
     fs::remove_all(copy);
-    const std::string pattern = tree == "/usr/share/doc" ? "/usr/share/doc/[a-f]*" : "'" + tree + "'/*";
-    if (std::system(("mkdir -p '" + copy.string() + "' && cp -r " + pattern + " '" + copy.string() +
-                     "' 2>/dev/null; find '" + copy.string() + "' -type l -delete")
-                        .c_str()) != 0) {
+    fs::create_directories(copy);
+    setenv("JAX_BENCH_DEST", copy.c_str(), 1);
+    if (std::system(("(" + tree.fill + ") >/dev/null 2>&1; find " + w + "/tree -type l -delete").c_str()) !=
+        0) {
       continue;
     }
     uint64_t files = 0, bytes = 0;
     count_tree(copy, files, bytes);
     if (files == 0) continue;
-    std::printf("COMPARE tree=%s%s files=%llu input=%.1f MiB", tree.c_str(),
-                tree == "/usr/share/doc" ? "/[a-f]*" : "", static_cast<unsigned long long>(files),
-                mib(bytes));
-    struct Tool {
-      const char* name;
-      std::string command;
-      fs::path output;
-    };
-    std::vector<Tool> tools = {
-        {"jaxpack",
-         "cd '" + work.string() + "' && '" JAXPACK_PATH "' a -sfx'" JAXSFX_PATH "' setup tree >/dev/null",
-         work / "setup"},
-    };
-    if (makeself) {
-      for (const char* kind : {"gzip", "xz"}) {
-        tools.push_back({kind == std::string("gzip") ? "makeself-gzip" : "makeself-xz",
-                         "makeself --" + std::string(kind) + " --quiet --nox11 '" + copy.string() + "' '" +
-                             (work / "setup.run").string() + "' bench ./true >/dev/null 2>&1",
-                         work / "setup.run"});
+    std::printf("TREE installer_%s files=%llu input=%.1f MiB\n", tree.name.c_str(),
+                static_cast<unsigned long long>(files), mib(bytes));
+    const std::string ours_pack =
+        "cd " + w + " && '" JAXPACK_PATH "' a -sfx'" JAXSFX_PATH "' -m5 -s setup tree >/dev/null";
+    const std::string anchor_pack =
+        "makeself --xz --quiet --nox11 " + w + "/tree " + w + "/setup.run bench ./true >/dev/null 2>&1";
+    // Packing takes seconds: one run each.
+    const double ours_pack_s = best_run("rm -f " + w + "/setup", ours_pack, 1);
+    const double anchor_pack_s = best_run("rm -f " + w + "/setup.run", anchor_pack, 1);
+    const uint64_t ours_size = size_or_zero(work / "setup"), anchor_size = size_or_zero(work / "setup.run");
+    const std::string clean = "rm -rf " + w + "/out";
+    const double ours_install_s =
+        best_run(clean, w + "/setup -s --target " + w + "/out >/dev/null 2>&1", kRuns);
+    const double anchor_install_s =
+        best_run(clean, w + "/setup.run --quiet --noexec --target " + w + "/out >/dev/null 2>&1", kRuns);
+    const std::string prefix = "installer_" + tree.name;
+    std::printf("SIZE %s ours=%llu anchor=%llu ratio=%.3f\n", prefix.c_str(),
+                static_cast<unsigned long long>(ours_size), static_cast<unsigned long long>(anchor_size),
+                anchor_size ? static_cast<double>(ours_size) / static_cast<double>(anchor_size) : 0.0);
+    const auto time_line = [&](const char* what, double ours, double anchor) {
+      if (ours == 0 || anchor == 0) {
+        std::printf("BENCH %s_%s FAILED\n", prefix.c_str(), what);
+      } else {
+        bench::print_time((prefix + "_" + what).c_str(), ours, anchor);
       }
-    }
-    for (const Tool& t : tools) {
-      fs::remove(t.output);
-      const Outcome o = run_measured(t.command);
-      std::printf(" %s size=%.2f MiB seconds=%.1f%s", t.name, mib(size_or_zero(t.output)), o.seconds,
-                  o.ok ? "" : " FAILED");
-      fs::remove(t.output);
-    }
-    std::printf("\n");
+    };
+    time_line("install", ours_install_s, anchor_install_s);
+    time_line("pack", ours_pack_s, anchor_pack_s);
     std::fflush(stdout);
-    fs::remove_all(copy);
+    std::system((clean + " " + w + "/tree " + w + "/setup " + w + "/setup.run").c_str());
   }
 }
 
@@ -182,7 +232,7 @@ int main() {
   const fs::path work = fs::path(tmp ? tmp : "/tmp") / ("jaxpack-bench-" + std::to_string(getpid()));
   fs::create_directories(work);
   large_file_memory(work);
-  compare_with_makeself(work);
+  installers_against_makeself(work);
   fs::remove_all(work);
   return 0;
 }

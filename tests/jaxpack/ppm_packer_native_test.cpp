@@ -198,6 +198,54 @@ TEST(PpmPacker, SolidRunsContinueTheModel) {
   }
 }
 
+// Lines that differ only in a counter: both kinds pack them to a few
+// percent, PPM a little smaller. That little does not pay for PPM's slower
+// unpacking, so they stay LZ; prose-like text, where PPM saves much more,
+// still goes to PPM.
+TEST(PpmPacker, AutomaticChoiceWeighsUnpackingTime) {
+  Bytes records;
+  for (int i = 0; records.size() < 200000; i++) {
+    const std::string line = "set(PACKAGE_SETTING_" + std::to_string(i) + " \"value\" CACHE STRING \"\")\n";
+    records.insert(records.end(), line.begin(), line.end());
+  }
+  struct Case {
+    const char* name;
+    Bytes data;
+    bool ppm;
+  };
+  const Case cases[] = {
+      {"counted records", records, false},
+      {"text", text_data(200000, 25), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    jaxpack::MixedPacker packer(options_of(jaxpack::PpmUse::automatic));
+    const Bytes packed = packer.pack(c.data.data(), c.data.size(), false);
+    EXPECT_EQ(packer.last_kinds(), std::vector<bool>{c.ppm});
+    Unpacker unpacker;
+    EXPECT_TRUE(unpacker.unpack(packed, c.data.size(), false) == c.data);
+  }
+}
+
+// Small files of a solid run are judged together on what came just before
+// them: text files after a small file of noise go to PPM once enough of
+// them has passed, instead of all following the first file's kind.
+TEST(PpmPacker, SmallFilesAreJudgedTogether) {
+  std::vector<Bytes> files = {random_data(8000, 80)};
+  for (uint32_t i = 0; i < 80; i++) files.push_back(text_data(4000, 81 + i));
+  jaxpack::MixedPacker packer(options_of(jaxpack::PpmUse::automatic));
+  Unpacker unpacker;
+  std::vector<bool> kinds;
+  for (size_t i = 0; i < files.size(); i++) {
+    SCOPED_TRACE(i);
+    const Bytes packed = packer.pack(files[i].data(), files[i].size(), i > 0);
+    EXPECT_TRUE(unpacker.unpack(packed, files[i].size(), i > 0) == files[i]);
+    kinds.push_back(packer.last_kinds().at(0));
+  }
+  EXPECT_FALSE(kinds.front());
+  EXPECT_TRUE(kinds.back());
+}
+
 // An x86 program gets the x86 filter and goes to LZ blocks with its filter
 // records, between text files that PPM packs, in one solid run.
 TEST(PpmPacker, FilteredProgramsStayLzInsideAPpmRun) {

@@ -35,7 +35,9 @@ LzParserLevel parser_level(int level) {
     case 4:
       return {96, 192, 2, 64};
     default:
-      return {96, 192, 3, 0};
+      // The cheapest path over shorter chains: three times deeper ones gain
+      // about 2 % of size and take twice the time.
+      return {32, 192, 3, 0};
   }
 }
 

@@ -9,9 +9,16 @@ namespace {
 // Enough of a part to see which kind suits it, little enough that judging
 // costs a fraction of packing.
 constexpr size_t kSampleBytes = 64 * 1024;
-// Below this a sample says little, and a switch back to LZ costs a table
-// set: a small part keeps the kind of the part before it.
+// Below this a part alone says little, and a switch back to LZ costs a
+// table set: small parts keep the kind of the parts before them until
+// kSmallRun bytes of them have passed, then the latest sample's worth of the
+// run is judged (a sample per 256 KiB keeps judging a fraction of packing).
 constexpr size_t kSmallPart = 16 * 1024;
+constexpr size_t kSmallRun = 4 * kSampleBytes;
+// Samples are packed with LZ at most at this level: five times faster than
+// the cheapest path of level 5 and a few percent larger, which the margin
+// PPM must win by covers.
+constexpr int kSampleLzLevel = 4;
 
 }  // namespace
 
@@ -19,20 +26,43 @@ MixedPacker::MixedPacker(const MixedPackerOptions& options)
     : options_(options),
       lz_(LzEncoderOptions{options.level}),
       ppm_(options.ppm_settings),
-      sample_lz_(LzEncoderOptions{options.level}),
+      sample_lz_(LzEncoderOptions{std::min(options.level, kSampleLzLevel)}),
       sample_ppm_(options.ppm_settings) {}
 
 bool MixedPacker::part_is_ppm(size_t index, const uint8_t* data, size_t size) {
   if (!options_.forced_kinds.empty()) return options_.forced_kinds[index % options_.forced_kinds.size()];
   if (options_.ppm != PpmUse::automatic) return options_.ppm == PpmUse::always;
-  if (size < kSmallPart && previous_kind_ >= 0) return previous_kind_ == 1;
-  const size_t n = std::min(size, kSampleBytes);
+  if (size >= kSmallPart) {
+    since_judged_ = 0;
+    return sample_is_ppm(data, std::min(size, kSampleBytes));
+  }
+  if (previous_kind_ >= 0 && since_judged_ + size < kSmallRun) {
+    since_judged_ += size;
+    return previous_kind_ == 1;
+  }
+  since_judged_ = 0;
+  std::vector<uint8_t> sample(recent_);
+  sample.insert(sample.end(), data, data + size);
+  if (sample.size() > kSampleBytes) sample.erase(sample.begin(), sample.end() - kSampleBytes);
+  return sample_is_ppm(sample.data(), sample.size());
+}
+
+bool MixedPacker::sample_is_ppm(const uint8_t* data, size_t n) {
   const size_t lz_size = sample_lz_.encode(data, n, false).size();
   std::vector<uint8_t> ppm_out;
   sample_ppm_.begin_file(false);
   sample_ppm_.write_block(data, n, true, ppm_out);
-  // PPM unpacks several times slower: it has to win clearly.
-  return ppm_out.size() * 100 < lz_size * 97;
+  return ppm_out.size() * 100 < lz_size * 97 &&
+         (lz_size - ppm_out.size()) * 1000 >= n * options_.ppm_gain_per_mille;
+}
+
+void MixedPacker::remember(const uint8_t* data, size_t size) {
+  if (size >= kSampleBytes) {
+    recent_.assign(data + size - kSampleBytes, data + size);
+    return;
+  }
+  recent_.insert(recent_.end(), data, data + size);
+  if (recent_.size() > kSampleBytes) recent_.erase(recent_.begin(), recent_.end() - kSampleBytes);
 }
 
 std::vector<uint8_t> MixedPacker::pack(const uint8_t* data, size_t size, bool continue_solid) {
@@ -44,6 +74,7 @@ std::vector<uint8_t> MixedPacker::pack(const uint8_t* data, size_t size, bool co
     kinds_.assign(1, false);
     previous_kind_ = 0;
     ppm_.skip(filtered.bytes.data(), filtered.bytes.size());
+    remember(data, size);
     return lz_.encode(filtered.bytes.data(), filtered.bytes.size(), continue_solid, filtered.blocks);
   }
   std::vector<uint8_t> out;
@@ -56,7 +87,11 @@ void MixedPacker::begin_file(bool continue_solid) {
   ppm_.begin_file(continue_solid);
   lz_.begin_file(continue_solid);
   kinds_.clear();
-  if (!continue_solid) previous_kind_ = -1;
+  if (!continue_solid) {
+    previous_kind_ = -1;
+    recent_.clear();
+    since_judged_ = 0;
+  }
 }
 
 void MixedPacker::pack_part(const uint8_t* data, size_t size, bool last, std::vector<uint8_t>& out) {
@@ -72,6 +107,7 @@ void MixedPacker::pack_part(const uint8_t* data, size_t size, bool last, std::ve
     const size_t n = std::min(part, size - at);
     const bool ends_file = last && at + n == size;
     const bool ppm = part_is_ppm(kinds_.size(), data + at, n);
+    remember(data + at, n);
     kinds_.push_back(ppm);
     previous_kind_ = ppm ? 1 : 0;
     std::vector<uint8_t> bytes;

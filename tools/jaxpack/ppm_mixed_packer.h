@@ -25,6 +25,12 @@ struct MixedPackerOptions {
   // Files are judged in parts of this size; consecutive parts of one kind
   // make one block.
   size_t part_bytes = size_t{1} << 20;
+  // PPM unpacks about ten times slower than LZ: a part goes to PPM only when
+  // a sample of it packs smaller by at least this many bytes per 1,000 bytes
+  // of the sample (and by 3 % of LZ's size). Prose saves that much; code and
+  // scripts, which LZ already packs well, save less, and there the smaller
+  // installer does not buy back the time PPM adds to every installation.
+  unsigned ppm_gain_per_mille = 60;
   // For tests: the kind of each part, true PPM (cycled); empty: judged.
   std::vector<bool> forced_kinds;
 };
@@ -43,6 +49,8 @@ class MixedPacker : public DataPacker {
 
  private:
   bool part_is_ppm(size_t index, const uint8_t* data, size_t size);
+  bool sample_is_ppm(const uint8_t* data, size_t size);
+  void remember(const uint8_t* data, size_t size);
 
   MixedPackerOptions options_;
   LzEncoder lz_;
@@ -52,6 +60,11 @@ class MixedPacker : public DataPacker {
   PpmBlockWriter sample_ppm_;
   std::vector<bool> kinds_;
   int previous_kind_ = -1;  // of the last part packed in this solid run: 1 PPM, 0 LZ
+  // The last bytes packed in this solid run (up to a sample's worth) and
+  // how many have passed since the last judgement: small files are judged
+  // together, on what came just before them.
+  std::vector<uint8_t> recent_;
+  size_t since_judged_ = 0;
 };
 
 }  // namespace jaxpack
