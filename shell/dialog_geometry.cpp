@@ -1,5 +1,7 @@
 #include "shell/dialog_geometry.h"
 
+#include "platform/small_division.h"
+
 namespace {
 // value held within 32 bits.
 int32_t held(int64_t value) {
@@ -8,10 +10,14 @@ int32_t held(int64_t value) {
   return static_cast<int32_t>(value);
 }
 
-// value * percent / 100, held within 32 bits (64-bit arithmetic cannot
-// overflow on 32-bit operands).
+// value * percent / 100, truncated toward zero and held within 32 bits
+// (64-bit arithmetic cannot overflow on 32-bit operands).
 int32_t scaled(int64_t value, int32_t percent) {
-  return held(static_cast<int64_t>(held(value)) * percent / 100);
+  const int64_t product = static_cast<int64_t>(held(value)) * percent;
+  uint64_t magnitude = product < 0 ? 0 - static_cast<uint64_t>(product) : static_cast<uint64_t>(product);
+  platform::divide_by_small(&magnitude, 100);
+  const int64_t quotient = static_cast<int64_t>(magnitude);
+  return held(product < 0 ? -quotient : quotient);
 }
 
 int32_t sum(int64_t a, int64_t b) { return held(a + b); }

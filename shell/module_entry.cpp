@@ -1,6 +1,11 @@
 #include "shell/module_main.h"
 
 #ifdef _WIN32
+#include <stddef.h>
+
+#include "runtime/error_reports.h"
+#include "runtime/heap_memory.h"
+
 // The Windows module starts here, without the C runtime's start-up code: it
 // needs none of it (nothing is constructed before the entry, and the command
 // line and the module name come from the system), and leaving it out keeps
@@ -14,6 +19,18 @@ extern "C" __attribute__((force_align_arg_pointer)) void __stdcall module_start(
 // nothing is kept (without the C runtime's start-up its own list does not
 // exist).
 extern "C" int atexit(void (*)(void)) { return 0; }
+
+// The module's objects with virtual destructors name operator delete; the
+// C++ runtime's own would come with its exception support. Objects made with
+// new take their memory where every other block comes from, and running out
+// of it ends the run as it does everywhere else.
+void* operator new(size_t bytes) {
+  void* block = mem_alloc(bytes ? bytes : 1);
+  if (!block) fatal_out_of_memory();
+  return block;
+}
+void operator delete(void* block) noexcept { mem_free(block); }
+void operator delete(void* block, size_t) noexcept { mem_free(block); }
 #else
 int main() { module_main(); }
 #endif

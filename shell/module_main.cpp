@@ -45,12 +45,15 @@ void module_main() {
   run_with_module_options();
 #endif
 
-  static HeadlessFace headless_face;
+  // The faces live on this frame: the run ends inside
+  // end_installation_process, which never returns. (As statics their
+  // constant parts would put them into the module's file.)
+  HeadlessFace headless_face;
   InstallerFace* face = &headless_face;
 #ifdef _WIN32
   // A silent switch on the command line means that nobody watches: no
   // window at all, the exit code tells how it went.
-  static WindowFace window_face;
+  WindowFace window_face;
   if (!state.silent_from_command_line) face = &window_face;
 #endif
   install_installer_face(face);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/prompts.h"
+#include "platform/small_division.h"
 
 namespace platform {
 namespace {
@@ -24,8 +25,7 @@ void format_number(int64_t value, char* out, size_t size) {
   *--p = 0;
   uint64_t rest = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   do {
-    *--p = static_cast<char>('0' + rest % 10);
-    rest /= 10;
+    *--p = static_cast<char>('0' + divide_by_small(&rest, 10));
   } while (rest);
   if (value < 0) *--p = '-';
   NUMBERFMTA format = {};

@@ -93,6 +93,7 @@ TEST(NumberFormat, GroupsDigitsWithTheLocaleSeparator) {
       {-42, "(42)"},
       {INT32_MIN, "(2,147,483,648)"},
       {INT64_MAX, "9,223,372,036,854,775,807"},
+      {INT64_MIN, "(9,223,372,036,854,775,808)"},
   };
   for (const auto& c : cases) {
     char out[40];
