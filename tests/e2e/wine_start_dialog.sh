@@ -241,9 +241,14 @@ decline_steps() {
 # start dialog cancelled, the run ends with 255.
 browse_steps() {
   click "$w" "${browse_button[@]}"
-  sleep 2
-  local other
-  other=$(xdotool search --onlyvisible --name . 2>/dev/null | grep -vx "$w" | head -1)
+  # The folder dialog takes a while to appear on a busy machine.
+  local other="" tries
+  for tries in $(seq 40); do
+    sleep 0.5
+    other=$(xdotool search --onlyvisible --name . 2>/dev/null | grep -vx "$w" | head -1)
+    [ -n "$other" ] && break
+  done
+  sleep 1
   shot "$1"
   if [ -z "$other" ]; then bad "$1" "no folder dialog"; stop "$2"; return; fi
   press "$other" Escape
