@@ -5,6 +5,7 @@
 
 #include "archive/archive_reader.h"
 #include "crypt/crc32.h"
+#include "runtime/byte_order.h"
 #include "runtime/error_reports.h"
 #include "runtime/exit_status.h"
 #include "runtime/heap_memory.h"
@@ -46,7 +47,7 @@ int32_t read_comment_block(ArchiveReader& reader, ByteBuffer& text, WideBuffer* 
     WideBuffer units;
     units.set_length(count + 1);
     for (int32_t i = 0; i < count; i++) {
-      units[i] = static_cast<char16_t>(text[2 * i] | (text[2 * i + 1] << 8));
+      units[i] = static_cast<char16_t>(load_le16(text.data() + 2 * i));
     }
     units[count] = 0;
     text.set_length(kAnsiBytesPerUnit * count + 1);

@@ -5,6 +5,7 @@
 #include "archive/extended_time.h"
 #include "archive/file_name_field.h"
 #include "archive/header_cursor.h"
+#include "runtime/byte_order.h"
 
 namespace {
 void read_common(HeaderCursor& cursor, BlockHeader& head) {
@@ -17,7 +18,7 @@ void read_common(HeaderCursor& cursor, BlockHeader& head) {
 // The bytes that belong to the header proper.
 size_t header_bytes(const uint8_t* bytes, size_t available) {
   if (available < kCommonHeaderSize) return available;
-  const size_t size = static_cast<size_t>(bytes[5] | bytes[6] << 8);
+  const size_t size = load_le16(bytes + 5);
   return available < size ? available : size;
 }
 

@@ -1,5 +1,7 @@
 #include "archive/unicode_name_decoder.h"
 
+#include "runtime/byte_order.h"
+
 void UnicodeNameDecoder::decode(const uint8_t* narrow, size_t narrow_size, const uint8_t* packed,
                                 size_t packed_size, size_t capacity, char16_t* out) {
   if (capacity == 0) return;
@@ -34,7 +36,7 @@ void UnicodeNameDecoder::decode(const uint8_t* narrow, size_t narrow_size, const
             operands_missing = true;
             break;
           }
-          out[j++] = static_cast<char16_t>(packed[i] | packed[i + 1] << 8);
+          out[j++] = static_cast<char16_t>(load_le16(packed + i));
           i += 2;
           break;
         default: {

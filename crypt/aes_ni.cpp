@@ -15,17 +15,6 @@
 // equivalent-inverse-cipher keys, which is the form they are kept in.
 
 JAX_AES_TARGET
-void aes_decrypt_block_aesni(const uint32_t round_keys[kAesRoundKeyWords], const uint8_t in[16],
-                             uint8_t out[16]) {
-  const __m128i* k = reinterpret_cast<const __m128i*>(round_keys);
-  __m128i s =
-      _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), _mm_loadu_si128(k + kAesRounds));
-  for (int r = kAesRounds - 1; r >= 1; r--) s = _mm_aesdec_si128(s, _mm_loadu_si128(k + r));
-  s = _mm_aesdeclast_si128(s, _mm_loadu_si128(k));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), s);
-}
-
-JAX_AES_TARGET
 void aes_cbc_decrypt_aesni(const uint32_t round_keys[kAesRoundKeyWords], uint8_t iv[16], uint8_t* data,
                            size_t block_count) {
   const __m128i* kp = reinterpret_cast<const __m128i*>(round_keys);

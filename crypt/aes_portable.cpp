@@ -7,7 +7,7 @@
 
 #include "crypt/aes_kernels.h"
 #include "crypt/aes_tables.h"
-#include "crypt/byte_order.h"
+#include "runtime/byte_order.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ inline State add(const State& s, const State& t) { return {s.a ^ t.a, s.b ^ t.b,
 // One inverse round. InvShiftRows takes row r of output column c from input
 // column c - r (row 1 of a from d, row 2 from c, row 3 from b, and so on);
 // the tables carry InvSubBytes and InvMixColumns.
-inline State inv_round(const State& s, const uint32_t* k) {
-  const auto& t = aes_tables.inv_round;
+inline State inv_round(const AesTables& tables, const State& s, const uint32_t* k) {
+  const auto& t = tables.inv_round;
   return {
       t[0][s.a & 0xFF] ^ t[1][(s.d >> 8) & 0xFF] ^ t[2][(s.c >> 16) & 0xFF] ^ t[3][s.b >> 24] ^ k[0],
       t[0][s.b & 0xFF] ^ t[1][(s.a >> 8) & 0xFF] ^ t[2][(s.d >> 16) & 0xFF] ^ t[3][s.c >> 24] ^ k[1],
@@ -46,37 +46,33 @@ inline State inv_round(const State& s, const uint32_t* k) {
   };
 }
 
-inline uint32_t inv_sub_column(uint32_t b0, uint32_t b1, uint32_t b2, uint32_t b3) {
-  const auto& box = aes_tables.inv_sbox;
+inline uint32_t inv_sub_column(const AesTables& tables, uint32_t b0, uint32_t b1, uint32_t b2, uint32_t b3) {
+  const auto& box = tables.inv_sbox;
   return uint32_t(box[b0 & 0xFF]) | uint32_t(box[(b1 >> 8) & 0xFF]) << 8 |
          uint32_t(box[(b2 >> 16) & 0xFF]) << 16 | uint32_t(box[b3 >> 24]) << 24;
 }
 
-inline State inv_last_round(const State& s, const uint32_t* k) {
+inline State inv_last_round(const AesTables& tables, const State& s, const uint32_t* k) {
   return {
-      inv_sub_column(s.a, s.d, s.c, s.b) ^ k[0],
-      inv_sub_column(s.b, s.a, s.d, s.c) ^ k[1],
-      inv_sub_column(s.c, s.b, s.a, s.d) ^ k[2],
-      inv_sub_column(s.d, s.c, s.b, s.a) ^ k[3],
+      inv_sub_column(tables, s.a, s.d, s.c, s.b) ^ k[0],
+      inv_sub_column(tables, s.b, s.a, s.d, s.c) ^ k[1],
+      inv_sub_column(tables, s.c, s.b, s.a, s.d) ^ k[2],
+      inv_sub_column(tables, s.d, s.c, s.b, s.a) ^ k[3],
   };
 }
 
-inline State decrypt(State s, const uint32_t* rk) {
+inline State decrypt(const AesTables& tables, State s, const uint32_t* rk) {
   s = add_key(s, rk + 4 * kAesRounds);
 #pragma GCC unroll 9
-  for (int r = kAesRounds - 1; r >= 1; r--) s = inv_round(s, rk + 4 * r);
-  return inv_last_round(s, rk);
+  for (int r = kAesRounds - 1; r >= 1; r--) s = inv_round(tables, s, rk + 4 * r);
+  return inv_last_round(tables, s, rk);
 }
 
 }  // namespace
 
-void aes_decrypt_block_portable(const uint32_t round_keys[kAesRoundKeyWords], const uint8_t in[16],
-                                uint8_t out[16]) {
-  store_state(out, decrypt(load_state(in), round_keys));
-}
-
 void aes_cbc_decrypt_portable(const uint32_t round_keys[kAesRoundKeyWords], uint8_t iv[16], uint8_t* data,
                               size_t block_count) {
+  const AesTables& tables = aes_tables();
   State chain = load_state(iv);
   // Two blocks per step: CBC decryption has no dependency between blocks,
   // and two independent chains of table look-ups keep the load ports busy.
@@ -86,16 +82,16 @@ void aes_cbc_decrypt_portable(const uint32_t round_keys[kAesRoundKeyWords], uint
     State s1 = add_key(c1, round_keys + 4 * kAesRounds);
 #pragma GCC unroll 9
     for (int r = kAesRounds - 1; r >= 1; r--) {
-      s0 = inv_round(s0, round_keys + 4 * r);
-      s1 = inv_round(s1, round_keys + 4 * r);
+      s0 = inv_round(tables, s0, round_keys + 4 * r);
+      s1 = inv_round(tables, s1, round_keys + 4 * r);
     }
-    store_state(data, add(inv_last_round(s0, round_keys), chain));
-    store_state(data + 16, add(inv_last_round(s1, round_keys), c0));
+    store_state(data, add(inv_last_round(tables, s0, round_keys), chain));
+    store_state(data + 16, add(inv_last_round(tables, s1, round_keys), c0));
     chain = c1;
   }
   if (block_count) {
     const State c0 = load_state(data);
-    store_state(data, add(decrypt(c0, round_keys), chain));
+    store_state(data, add(decrypt(tables, c0, round_keys), chain));
     chain = c0;
   }
   store_state(iv, chain);

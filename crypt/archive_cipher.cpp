@@ -4,6 +4,7 @@
 
 #include "crypt/aes_kernels.h"
 #include "crypt/cpu_features.h"
+#include "crypt/kernel_dispatch.h"
 #include "crypt/key_cache.h"
 #include "crypt/secure_wipe.h"
 #include "runtime/fatal_hooks.h"
@@ -12,52 +13,36 @@ namespace {
 
 ArchiveCipher* g_live_ciphers = nullptr;
 
-bool have_aesni() {
+using AesCbcKernel = void (*)(const uint32_t*, uint8_t*, uint8_t*, size_t);
+
 #if defined(__i386__) || defined(__x86_64__)
+bool aesni_usable() {
   const CpuFeatures& f = cpu_features();
   return f.aesni && f.sse41;
-#else
-  return false;
-#endif
 }
+#endif
 
-struct AesKernels {
-  void (*block)(const uint32_t*, const uint8_t*, uint8_t*);
-  void (*cbc)(const uint32_t*, uint8_t*, uint8_t*, size_t);
+// By AesEngine.
+constexpr KernelChoice<AesCbcKernel> kKernels[] = {
+    {aes_cbc_decrypt_portable, always_usable},
+#if defined(__i386__) || defined(__x86_64__)
+    {aes_cbc_decrypt_aesni, aesni_usable},
+#endif
 };
 
-AesKernels kernels_for(AesEngine engine) {
-#if defined(__i386__) || defined(__x86_64__)
-  if (engine == AesEngine::kAesNi) return {aes_decrypt_block_aesni, aes_cbc_decrypt_aesni};
-#endif
-  return {aes_decrypt_block_portable, aes_cbc_decrypt_portable};
-}
+void resolve_and_decrypt(const uint32_t* round_keys, uint8_t* iv, uint8_t* data, size_t block_count);
 
-bool g_selected = false;
-AesEngine g_engine = AesEngine::kPortable;
-// Chosen on first use (kernels()); empty until then, so that nothing runs
-// before the program's entry.
-AesKernels g_kernels{};
+constinit KernelDispatch g_cbc(kKernels, &resolve_and_decrypt);
 
-const AesKernels& kernels() {
-  if (!g_selected) select_aes_engine(have_aesni() ? AesEngine::kAesNi : AesEngine::kPortable);
-  return g_kernels;
+void resolve_and_decrypt(const uint32_t* round_keys, uint8_t* iv, uint8_t* data, size_t block_count) {
+  g_cbc.resolve()(round_keys, iv, data, block_count);
 }
 
 }  // namespace
 
-bool select_aes_engine(AesEngine engine) {
-  if (engine == AesEngine::kAesNi && !have_aesni()) return false;
-  g_engine = engine;
-  g_kernels = kernels_for(engine);
-  g_selected = true;
-  return true;
-}
+bool select_aes_engine(AesEngine engine) { return g_cbc.select(static_cast<size_t>(engine)); }
 
-AesEngine aes_engine() {
-  kernels();
-  return g_engine;
-}
+AesEngine aes_engine() { return static_cast<AesEngine>(g_cbc.engine()); }
 
 ArchiveCipher::ArchiveCipher() {
   next_live = g_live_ciphers;
@@ -91,12 +76,15 @@ void cipher_init(ArchiveCipher& cipher, const uint8_t key[16], const uint8_t iv[
 }
 
 void decrypt_block(const ArchiveCipher& cipher, const uint8_t in[16], uint8_t out[16]) {
-  kernels().block(cipher.round_keys, in, out);
+  // One block of CBC from a zero chaining value is the bare inverse cipher.
+  uint8_t zero_chain[16] = {};
+  std::memmove(out, in, 16);
+  g_cbc.kernel()(cipher.round_keys, zero_chain, out, 1);
 }
 
 int32_t cbc_decrypt(ArchiveCipher& cipher, uint8_t* buffer, int32_t length) {
   if (!buffer || length <= 0) return 0;
   const int32_t whole = length & ~int32_t{15};
-  if (whole) kernels().cbc(cipher.round_keys, cipher.iv, buffer, static_cast<size_t>(whole) / 16);
+  if (whole) g_cbc.kernel()(cipher.round_keys, cipher.iv, buffer, static_cast<size_t>(whole) / 16);
   return whole;
 }

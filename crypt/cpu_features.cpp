@@ -4,6 +4,12 @@
 #include <cpuid.h>
 #endif
 
+#if defined(JAX_CPU_FEATURES_SWITCH)
+#include <cstring>
+
+#include "platform/process.h"
+#endif
+
 namespace {
 
 CpuFeatures detect() {
@@ -27,9 +33,47 @@ CpuFeatures detect() {
   return f;
 }
 
+#if defined(JAX_CPU_FEATURES_SWITCH)
+
+bool listed(const char* names, const char* name) {
+  const size_t length = std::strlen(name);
+  for (const char* word = names; *word;) {
+    const size_t word_length = std::strcspn(word, ", ");
+    if (word_length == length && std::strncmp(word, name, length) == 0) return true;
+    word += word_length;
+    if (*word) word++;
+  }
+  return false;
+}
+
+CpuFeatures read_features() {
+  CpuFeatures f = detect();
+  char names[128];
+  if (platform::get_environment(kCpuFeaturesOffVariable, names, sizeof names)) {
+    f = switch_off_cpu_features(f, names);
+  }
+  return f;
+}
+
+#else
+
+CpuFeatures read_features() { return detect(); }
+
+#endif
+
 }  // namespace
 
+#if defined(JAX_CPU_FEATURES_SWITCH)
+CpuFeatures switch_off_cpu_features(CpuFeatures features, const char* names) {
+  const bool all = listed(names, "all");
+  if (all || listed(names, "aesni")) features.aesni = false;
+  if (all || listed(names, "shani")) features.sha = false;
+  if (all || listed(names, "pclmul")) features.pclmul = false;
+  return features;
+}
+#endif
+
 const CpuFeatures& cpu_features() {
-  static const CpuFeatures features = detect();
+  static const CpuFeatures features = read_features();
   return features;
 }

@@ -15,3 +15,15 @@ struct CpuFeatures {
 };
 
 const CpuFeatures& cpu_features();
+
+#if defined(JAX_CPU_FEATURES_SWITCH)
+// Test builds only: the environment variable JAX_CPU_FEATURES_OFF takes
+// extensions away from what cpu_features() reports, so that the portable
+// kernels run end to end on any machine. Its value lists "aesni", "shani"
+// and "pclmul", separated by commas or blanks, or says "all"; other words
+// are ignored.
+inline constexpr const char kCpuFeaturesOffVariable[] = "JAX_CPU_FEATURES_OFF";
+
+// features less the extensions that names (the variable's value) lists.
+CpuFeatures switch_off_cpu_features(CpuFeatures features, const char* names);
+#endif

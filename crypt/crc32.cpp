@@ -1,9 +1,8 @@
 #include "crypt/crc32.h"
 
-#include <atomic>
-
 #include "crypt/crc32_kernels.h"
 #include "crypt/crc32_tables.h"
+#include "crypt/kernel_dispatch.h"
 
 namespace {
 // Zero-filled storage (no room in the file), filled on first use.
@@ -32,18 +31,20 @@ namespace {
 // programs stay on the table path without touching the dispatch pointer.
 constexpr uint32_t kFoldingMinimum = 128;
 
-using UpdateFn = uint32_t (*)(uint32_t, const uint8_t*, size_t);
+using Crc32Kernel = uint32_t (*)(uint32_t, const uint8_t*, size_t);
+
+// By Crc32Engine.
+constexpr KernelChoice<Crc32Kernel> kKernels[] = {
+    {crc32_update_sliced, always_usable},
+    {crc32_update_clmul, crc32_clmul_usable},
+};
 
 uint32_t resolve_and_update(uint32_t crc, const uint8_t* data, size_t length);
 
-// The processor is asked once; afterwards long inputs go straight to the
-// chosen path through this pointer.
-std::atomic<UpdateFn> long_update{&resolve_and_update};
+constinit KernelDispatch g_long_update(kKernels, &resolve_and_update);
 
 uint32_t resolve_and_update(uint32_t crc, const uint8_t* data, size_t length) {
-  const UpdateFn chosen = crc32_clmul_usable() ? &crc32_update_clmul : &crc32_update_sliced;
-  long_update.store(chosen, std::memory_order_relaxed);
-  return chosen(crc, data, length);
+  return g_long_update.resolve()(crc, data, length);
 }
 
 }  // namespace
@@ -51,5 +52,9 @@ uint32_t resolve_and_update(uint32_t crc, const uint8_t* data, size_t length) {
 uint32_t crc32_update(uint32_t crc, const void* data, uint32_t length) {
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   if (length < kFoldingMinimum) return crc32_update_sliced(crc, bytes, length);
-  return long_update.load(std::memory_order_relaxed)(crc, bytes, length);
+  return g_long_update.kernel()(crc, bytes, length);
 }
+
+bool select_crc32_engine(Crc32Engine engine) { return g_long_update.select(static_cast<size_t>(engine)); }
+
+Crc32Engine crc32_engine() { return static_cast<Crc32Engine>(g_long_update.engine()); }

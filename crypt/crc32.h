@@ -19,3 +19,10 @@ void build_crc32_table();
 // over several calls gives the same value as one byte-by-byte pass; a length
 // of 0 returns crc unchanged.
 uint32_t crc32_update(uint32_t crc, const void* data, uint32_t length);
+
+// Which code folds long inputs: carry-less multiplication when the processor
+// has it, else the portable table code; both give identical values. Selecting
+// an engine the processor lacks returns false and changes nothing.
+enum class Crc32Engine { kPortable, kClmul };
+bool select_crc32_engine(Crc32Engine engine);
+Crc32Engine crc32_engine();

@@ -1,7 +1,7 @@
 #include <bit>
 #include <cstring>
 
-#include "crypt/byte_order.h"
+#include "runtime/byte_order.h"
 #include "crypt/crc32_kernels.h"
 #include "crypt/crc32_tables.h"
 

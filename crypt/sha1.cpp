@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "crypt/cpu_features.h"
+#include "crypt/kernel_dispatch.h"
 #include "crypt/secure_wipe.h"
 #include "crypt/sha1_kernels.h"
 
@@ -10,49 +11,38 @@ namespace {
 
 using Sha1Kernel = void (*)(uint32_t*, uint8_t*, size_t, bool);
 
-bool have_sha_extensions() {
 #if defined(__i386__) || defined(__x86_64__)
+bool sha_extensions_usable() {
   const CpuFeatures& f = cpu_features();
   return f.sha && f.ssse3 && f.sse41;
-#else
-  return false;
-#endif
 }
+#endif
 
-Sha1Kernel kernel_for(Sha1Engine engine) {
+// By Sha1Engine.
+constexpr KernelChoice<Sha1Kernel> kKernels[] = {
+    {sha1_compress_portable, always_usable},
 #if defined(__i386__) || defined(__x86_64__)
-  if (engine == Sha1Engine::kShaExtensions) return sha1_compress_sha_ext;
+    {sha1_compress_sha_ext, sha_extensions_usable},
 #endif
-  return sha1_compress_portable;
+};
+
+void resolve_and_compress(uint32_t* state, uint8_t* blocks, size_t count, bool write_back);
+
+constinit KernelDispatch g_compress(kKernels, &resolve_and_compress);
+
+void resolve_and_compress(uint32_t* state, uint8_t* blocks, size_t count, bool write_back) {
+  g_compress.resolve()(state, blocks, count, write_back);
 }
 
-void compress_first_use(uint32_t* state, uint8_t* blocks, size_t count, bool write_back);
-
-// Starts at a stub that picks the kernel on the first block, so neither a
-// static constructor nor a per-block feature test is needed.
-Sha1Kernel g_kernel = compress_first_use;
-Sha1Engine g_engine = Sha1Engine::kPortable;
-
-void compress_first_use(uint32_t* state, uint8_t* blocks, size_t count, bool write_back) {
-  select_sha1_engine(have_sha_extensions() ? Sha1Engine::kShaExtensions : Sha1Engine::kPortable);
-  g_kernel(state, blocks, count, write_back);
+void compress_blocks(uint32_t* state, uint8_t* blocks, size_t count, bool write_back) {
+  g_compress.kernel()(state, blocks, count, write_back);
 }
 
 }  // namespace
 
-bool select_sha1_engine(Sha1Engine engine) {
-  if (engine == Sha1Engine::kShaExtensions && !have_sha_extensions()) return false;
-  g_engine = engine;
-  g_kernel = kernel_for(engine);
-  return true;
-}
+bool select_sha1_engine(Sha1Engine engine) { return g_compress.select(static_cast<size_t>(engine)); }
 
-Sha1Engine sha1_engine() {
-  if (g_kernel == compress_first_use) {
-    select_sha1_engine(have_sha_extensions() ? Sha1Engine::kShaExtensions : Sha1Engine::kPortable);
-  }
-  return g_engine;
-}
+Sha1Engine sha1_engine() { return static_cast<Sha1Engine>(g_compress.engine()); }
 
 Sha1Context::~Sha1Context() { secure_wipe(this, sizeof(*this)); }
 
@@ -66,7 +56,7 @@ void sha1_init(Sha1Context& context) {
 }
 
 void sha1_transform(uint32_t state[5], uint8_t block[64], bool preserve_input) {
-  g_kernel(state, block, 1, !preserve_input);
+  compress_blocks(state, block, 1, !preserve_input);
 }
 
 void sha1_update(Sha1Context& context, uint8_t* data, uint32_t length, bool preserve_input) {
@@ -78,10 +68,10 @@ void sha1_update(Sha1Context& context, uint8_t* data, uint32_t length, bool pres
     std::memcpy(context.buffer + fill, data, done);
     // Whatever the kernel would leave in our own buffer is never hashed, so
     // it is spared the write-back.
-    g_kernel(context.state, context.buffer, 1, false);
+    compress_blocks(context.state, context.buffer, 1, false);
     const uint32_t whole = (length - done) / 64;
     if (whole) {
-      g_kernel(context.state, data + done, whole, !preserve_input);
+      compress_blocks(context.state, data + done, whole, !preserve_input);
       done += whole * 64;
     }
     fill = 0;
@@ -98,12 +88,12 @@ void sha1_final(Sha1Context& context, uint32_t digest[5], bool preserve_input) {
   context.buffer[fill++] = 0x80;
   if (fill > 56) {
     std::memset(context.buffer + fill, 0, 64 - fill);
-    g_kernel(context.state, context.buffer, 1, false);
+    compress_blocks(context.state, context.buffer, 1, false);
     fill = 0;
   }
   std::memset(context.buffer + fill, 0, 56 - fill);
   for (int k = 0; k < 8; k++) context.buffer[56 + k] = static_cast<uint8_t>(bits >> (56 - 8 * k));
-  g_kernel(context.state, context.buffer, 1, false);
+  compress_blocks(context.state, context.buffer, 1, false);
   for (int k = 0; k < 5; k++) digest[k] = context.state[k];
   secure_wipe(&context, sizeof(context));
 }

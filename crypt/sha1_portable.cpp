@@ -1,13 +1,10 @@
 #include "crypt/sha1_kernels.h"
-#include "crypt/byte_order.h"
+
+#include "runtime/byte_order.h"
 
 namespace {
 
 inline uint32_t rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
-
-inline uint32_t load_be32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
 
 // The schedule lives in sixteen words, each slot rewritten four times, so
 // after round 79 slot k holds W[64 + k]: exactly what goes back into the

@@ -1,9 +1,11 @@
 #include "extract/ntfs_stream_name.h"
 
+#include "runtime/byte_order.h"
+
 bool read_stream_name(const uint8_t* data, size_t size, char16_t* out, size_t capacity) {
   const size_t count = stream_name_units(size);
   if (capacity == 0 || count >= capacity) return false;
-  for (size_t i = 0; i < count; i++) out[i] = static_cast<char16_t>(data[2 * i] | data[2 * i + 1] << 8);
+  for (size_t i = 0; i < count; i++) out[i] = static_cast<char16_t>(load_le16(data + 2 * i));
   out[count] = 0;
   return true;
 }

@@ -1,6 +1,7 @@
 #include "runtime/text_conversion.h"
 
 #include "platform/text.h"
+#include "runtime/byte_order.h"
 
 bool wide_to_ansi(const char16_t* wide, char* out, int out_size) {
   return platform::wide_to_ansi(wide, out, out_size);
@@ -12,15 +13,14 @@ bool ansi_to_wide(const char* text, char16_t* out, int out_units) {
 
 void wide_to_le_bytes(const char16_t* wide, uint8_t* out, int n) {
   for (int i = 0; i < n; i++) {
-    out[2 * i] = static_cast<uint8_t>(wide[i] & 0xFF);
-    out[2 * i + 1] = static_cast<uint8_t>(wide[i] >> 8);
+    store_le16(out + 2 * i, wide[i]);
     if (wide[i] == 0) break;
   }
 }
 
 void le_bytes_to_wide(const uint8_t* bytes, char16_t* out, int n) {
   for (int i = 0; i < n; i++) {
-    out[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    out[i] = static_cast<char16_t>(load_le16(bytes + 2 * i));
     if (out[i] == 0) break;
   }
 }

@@ -2,16 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
-// Big-endian 32-bit load from any address.
-inline uint32_t load_be32(const uint8_t* p) {
-  uint32_t word;
-  std::memcpy(&word, p, 4);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  return word;
-#else
-  return __builtin_bswap32(word);
-#endif
-}
+#include "runtime/byte_order.h"
 
 // The LZ main loop's view of a BitReader: the position as one bit count, held
 // in a local so that it stays in a register while the loop stores window

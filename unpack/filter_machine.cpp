@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "runtime/byte_order.h"
 #include "runtime/error_reports.h"
 #include "runtime/heap_memory.h"
 
@@ -13,14 +14,6 @@ namespace {
 
 // 32-bit accesses at the last address read up to 3 bytes past the end.
 constexpr size_t kMemoryBlock = kFilterMemorySize + 4;
-
-inline uint32_t load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-inline void store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 inline uint32_t zero_or_sign(uint32_t r) {
   return r == 0 ? FilterMachine::kFlagZero : (r & FilterMachine::kFlagSign);
@@ -62,8 +55,8 @@ FilterMachine::Output FilterMachine::execute_filter(const uint32_t* initial, con
   }
 
   Output out;
-  out.length = load32(memory_ + kGlobalOutputLength) & kFilterMemoryMask;
-  out.start = load32(memory_ + kGlobalOutputStart) & kFilterMemoryMask;
+  out.length = load_le32(memory_ + kGlobalOutputLength) & kFilterMemoryMask;
+  out.start = load_le32(memory_ + kGlobalOutputStart) & kFilterMemoryMask;
   if (out.start + out.length >= kFilterMemorySize) out = Output{};
   return out;
 }
@@ -99,12 +92,12 @@ bool FilterMachine::run_program(FilterProgram& program) {
     uint8_t* const a = locate(in.first);
     uint8_t* const b = locate(in.second);
     const bool bytes = in.byte_mode;
-    auto get = [bytes](const uint8_t* p) -> uint32_t { return bytes ? *p : load32(p); };
+    auto get = [bytes](const uint8_t* p) -> uint32_t { return bytes ? *p : load_le32(p); };
     auto put = [bytes](uint8_t* p, uint32_t v) {
       if (bytes) {
         *p = static_cast<uint8_t>(v);
       } else {
-        store32(p, v);
+        store_le32(p, v);
       }
     };
 
@@ -133,10 +126,10 @@ bool FilterMachine::run_program(FilterProgram& program) {
         break;
       }
       case kOpJz:
-        if (flags & kFlagZero) FILTER_JUMP(load32(a));
+        if (flags & kFlagZero) FILTER_JUMP(load_le32(a));
         break;
       case kOpJnz:
-        if (!(flags & kFlagZero)) FILTER_JUMP(load32(a));
+        if (!(flags & kFlagZero)) FILTER_JUMP(load_le32(a));
         break;
       case kOpInc: {
         const uint32_t res = get(a) + 1;
@@ -151,7 +144,7 @@ bool FilterMachine::run_program(FilterProgram& program) {
         break;
       }
       case kOpJmp:
-        FILTER_JUMP(load32(a));
+        FILTER_JUMP(load_le32(a));
       case kOpXor: {
         const uint32_t res = get(a) ^ get(b);
         put(a, res);
@@ -174,42 +167,42 @@ bool FilterMachine::run_program(FilterProgram& program) {
         flags = zero_or_sign(get(a) & get(b));
         break;
       case kOpJs:
-        if (flags & kFlagSign) FILTER_JUMP(load32(a));
+        if (flags & kFlagSign) FILTER_JUMP(load_le32(a));
         break;
       case kOpJns:
-        if (!(flags & kFlagSign)) FILTER_JUMP(load32(a));
+        if (!(flags & kFlagSign)) FILTER_JUMP(load_le32(a));
         break;
       case kOpJb:
-        if (flags & kFlagCarry) FILTER_JUMP(load32(a));
+        if (flags & kFlagCarry) FILTER_JUMP(load_le32(a));
         break;
       case kOpJbe:
-        if (flags & (kFlagCarry | kFlagZero)) FILTER_JUMP(load32(a));
+        if (flags & (kFlagCarry | kFlagZero)) FILTER_JUMP(load_le32(a));
         break;
       case kOpJa:
-        if (!(flags & (kFlagCarry | kFlagZero))) FILTER_JUMP(load32(a));
+        if (!(flags & (kFlagCarry | kFlagZero))) FILTER_JUMP(load_le32(a));
         break;
       case kOpJae:
-        if (!(flags & kFlagCarry)) FILTER_JUMP(load32(a));
+        if (!(flags & kFlagCarry)) FILTER_JUMP(load_le32(a));
         break;
       case kOpPush: {
-        const uint32_t v = load32(a);
+        const uint32_t v = load_le32(a);
         r[7] -= 4;
-        store32(stack(), v);
+        store_le32(stack(), v);
         break;
       }
       case kOpPop:
-        store32(a, load32(stack()));
+        store_le32(a, load_le32(stack()));
         r[7] += 4;
         break;
       case kOpCall: {
-        const uint32_t target = load32(a);
+        const uint32_t target = load_le32(a);
         r[7] -= 4;
-        store32(stack(), ip + 1);
+        store_le32(stack(), ip + 1);
         FILTER_JUMP(target);
       }
       case kOpRet: {
         if (r[7] >= kFilterMemorySize) return true;
-        const uint32_t t = load32(stack());
+        const uint32_t t = load_le32(stack());
         if (t >= count) return true;
         if (--budget <= 0) return false;
         r[7] += 4;
@@ -250,27 +243,27 @@ bool FilterMachine::run_program(FilterProgram& program) {
         break;
       }
       case kOpPusha:
-        for (uint32_t i = 0; i < 8; i++) store32(mem + ((r[7] - 4 - 4 * i) & kFilterMemoryMask), r[i]);
+        for (uint32_t i = 0; i < 8; i++) store_le32(mem + ((r[7] - 4 - 4 * i) & kFilterMemoryMask), r[i]);
         r[7] -= 32;
         break;
       case kOpPopa: {
         const uint32_t s = r[7];
-        for (uint32_t i = 0; i < 8; i++) r[7 - i] = load32(mem + ((s + 4 * i) & kFilterMemoryMask));
+        for (uint32_t i = 0; i < 8; i++) r[7 - i] = load_le32(mem + ((s + 4 * i) & kFilterMemoryMask));
         break;
       }
       case kOpPushf:
         r[7] -= 4;
-        store32(stack(), flags);
+        store_le32(stack(), flags);
         break;
       case kOpPopf:
-        flags = load32(stack());
+        flags = load_le32(stack());
         r[7] += 4;
         break;
       case kOpMovzx:
-        store32(a, *b);
+        store_le32(a, *b);
         break;
       case kOpMovsx:
-        store32(a, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(*b))));
+        store_le32(a, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(*b))));
         break;
       case kOpXchg: {
         const uint32_t x = get(a);

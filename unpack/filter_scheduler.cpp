@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "runtime/byte_order.h"
 #include "runtime/error_reports.h"
 #include "runtime/heap_memory.h"
 
@@ -28,13 +29,6 @@ void free_object(T* object) {
   if (!object) return;
   object->~T();
   mem_free(object);
-}
-
-void put_le32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
 }
 
 // Bytes of a record's code or user data. The reader stops at the end of its
@@ -179,9 +173,9 @@ bool FilterScheduler::parse_record(uint32_t flags, int32_t stored, uint32_t writ
   ByteBuffer& global = filter->global_data;
   global.set_length(kFixedGlobalSize);
   std::memset(global.data(), 0, kFixedGlobalSize);
-  for (int k = 0; k < 7; k++) put_le32(global.data() + 4 * k, r[k]);
-  put_le32(global.data() + 0x1C, filter->block_length);
-  put_le32(global.data() + 0x2C, filter->use_count);
+  for (int k = 0; k < 7; k++) store_le32(global.data() + 4 * k, r[k]);
+  store_le32(global.data() + 0x1C, filter->block_length);
+  store_le32(global.data() + 0x2C, filter->use_count);
 
   if (flags & 0x08) {
     const uint32_t size = in.read_number();
@@ -197,8 +191,8 @@ bool FilterScheduler::parse_record(uint32_t flags, int32_t stored, uint32_t writ
 FilterMachine::Output FilterScheduler::run(PendingFilter& filter, int64_t written_size) {
   const uint64_t position = static_cast<uint64_t>(written_size);
   filter.registers[6] = static_cast<uint32_t>(position);
-  put_le32(filter.global_data.data() + 0x24, static_cast<uint32_t>(position));
-  put_le32(filter.global_data.data() + 0x28, static_cast<uint32_t>(position >> 32));
+  store_le32(filter.global_data.data() + 0x24, static_cast<uint32_t>(position));
+  store_le32(filter.global_data.data() + 0x28, static_cast<uint32_t>(position >> 32));
   FilterProgram& program = programs_[filter.program]->program;
   const ByteBuffer& static_data = program.static_data;
   const bool with_static = static_data.length() > 0 && static_data.length() < kMaxStaticData;

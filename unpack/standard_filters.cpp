@@ -2,24 +2,14 @@
 
 #include <cstring>
 
+#include "runtime/byte_order.h"
+
 namespace {
 
 // The x86 and IA-64 filters only work on blocks below this size, the others
 // below half of it: they write their output behind the block.
 constexpr uint32_t kInPlaceLimit = 0x3C000;
 constexpr uint32_t kSecondHalfLimit = 0x1E000;
-
-uint32_t load_le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
-void store_le32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 int32_t magnitude(int32_t v) { return v < 0 ? -v : v; }
 

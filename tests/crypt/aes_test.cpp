@@ -18,10 +18,10 @@ void init(ArchiveCipher& cipher, const std::string& key_hex, const std::string& 
 }
 
 TEST(AesTables, FipsSboxCorners) {
-  EXPECT_EQ(aes_tables.sbox[0x00], 0x63);
-  EXPECT_EQ(aes_tables.sbox[0x53], 0xED);  // the worked example of FIPS-197 5.1.1
-  EXPECT_EQ(aes_tables.inv_sbox[0x63], 0x00);
-  EXPECT_EQ(aes_tables.rcon[9], 0x36);
+  EXPECT_EQ(aes_tables().sbox[0x00], 0x63);
+  EXPECT_EQ(aes_tables().sbox[0x53], 0xED);  // the worked example of FIPS-197 5.1.1
+  EXPECT_EQ(aes_tables().inv_sbox[0x63], 0x00);
+  EXPECT_EQ(aes_tables().rcon[9], 0x36);
 }
 
 TEST(AesKeySchedule, Fips197ExpansionExample) {

@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-inline std::string crypt_test_dir() {
-  std::string here = __FILE__;
-  return here.substr(0, here.find_last_of('/'));
-}
+// The folder of this file, from the build: __FILE__ can be a path relative
+// to wherever the compiler ran (a compiler cache rewrites it so).
+inline std::string crypt_test_dir() { return JAX_CRYPT_TEST_DIR; }
 
 inline std::string scratch_path(const std::string& name) {
   const char* dir = std::getenv("JAX_TEST_TMP");

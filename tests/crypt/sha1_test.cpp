@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/byte_order.h"
 #include "tests/crypt/crypt_test_support.h"
 #include "tests/crypt/sha1_reference_model.h"
 
@@ -116,9 +117,7 @@ TEST_P(Sha1EngineTest, TwoBlockUpdateLeavesTheSecondBlocksScheduleTail) {
   EXPECT_EQ(0, std::memcmp(data.data(), original.data(), 64));
   const auto w = model::schedule(original.data() + 64);
   for (int k = 0; k < 16; k++) {
-    const uint32_t got =
-        data[64 + 4 * k] | data[65 + 4 * k] << 8 | data[66 + 4 * k] << 16 | uint32_t(data[67 + 4 * k]) << 24;
-    EXPECT_EQ(got, w[64 + k]) << "word " << k;
+    EXPECT_EQ(load_le32(&data[64 + 4 * k]), w[64 + k]) << "word " << k;
   }
 }
 

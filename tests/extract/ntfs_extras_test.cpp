@@ -7,6 +7,7 @@
 #include "extract/ntfs_security_descriptor.h"
 #include "extract/ntfs_stream_name.h"
 #include "platform/security.h"
+#include "runtime/byte_order.h"
 #include "runtime/file_operations.h"
 #include "runtime/folder_scan.h"
 #include "runtime/message_ids.h"
@@ -29,14 +30,8 @@ constexpr uint32_t kReadOnly = 0x01;
 const ArchiveTime kWhen{(39u << 25) | (7u << 21) | (15u << 16) | (10u << 11) | (20u << 5) | 15u, true,
                         1234567};
 
-void put16(std::vector<uint8_t>& v, size_t at, uint16_t x) {
-  v[at] = static_cast<uint8_t>(x);
-  v[at + 1] = static_cast<uint8_t>(x >> 8);
-}
-void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-  put16(v, at, static_cast<uint16_t>(x));
-  put16(v, at + 2, static_cast<uint16_t>(x >> 16));
-}
+void put16(std::vector<uint8_t>& v, size_t at, uint16_t x) { store_le16(&v[at], x); }
+void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) { store_le32(&v[at], x); }
 
 // Self-relative: owner Administrators (S-1-5-32-544) at 20, group SYSTEM
 // (S-1-5-18) at 36, DACL at 48 with one ACE that gives Everyone (S-1-1-0)

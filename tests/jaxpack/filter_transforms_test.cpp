@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "crypt/crc32.h"
+#include "runtime/byte_order.h"
 #include "tools/jaxpack/filter_programs.h"
 #include "tools/jaxpack/filter_selection.h"
 #include "tools/jaxpack/filter_transforms.h"
@@ -22,12 +23,8 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kMemory = 0x40000;
 
-uint32_t get32(const Bytes& m, uint32_t a) {
-  return m[a] | m[a + 1] << 8 | m[a + 2] << 16 | uint32_t{m[a + 3]} << 24;
-}
-void put32(Bytes& m, uint32_t a, uint32_t v) {
-  for (int i = 0; i < 4; i++) m[a + i] = static_cast<uint8_t>(v >> (8 * i));
-}
+uint32_t get32(const Bytes& m, uint32_t a) { return load_le32(&m[a]); }
+void put32(Bytes& m, uint32_t a, uint32_t v) { store_le32(&m[a], v); }
 
 // What the module's filter makes of a block: L = block.size(), R6 = position.
 Bytes unfilter(const FilterParams& f, const Bytes& block, uint32_t position) {

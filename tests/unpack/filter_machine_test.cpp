@@ -84,7 +84,7 @@ TEST(FilterMachine, InstructionTable) {
       {"byte mov to memory writes one byte",
        "mov [r1], 0xaabbccdd\nmov.b [r1], 0x11",
        {0, 0x100},
-       [](VmRun& v) { EXPECT_EQ(load32(v.mem() + 0x100), 0xaabbcc11u); }},
+       [](VmRun& v) { EXPECT_EQ(load_le32(v.mem() + 0x100), 0xaabbcc11u); }},
       {"inc to zero sets Z and clears C",
        "mov r0, 1\ncmp r0, 2\nmov r0, -1\ninc r0",
        {},
@@ -226,8 +226,8 @@ TEST(FilterMachine, InstructionTable) {
          EXPECT_EQ(v.r(0), 10u);
          EXPECT_EQ(v.r(6), 16u);
          EXPECT_EQ(v.r(7), 0x40010u);
-         EXPECT_EQ(load32(v.mem() + 0x100), 0x40000u - 32);
-         EXPECT_EQ(load32(v.mem() + 0x3FFFC), 10u);
+         EXPECT_EQ(load_le32(v.mem() + 0x100), 0x40000u - 32);
+         EXPECT_EQ(load_le32(v.mem() + 0x3FFFC), 10u);
        }},
       {"pushf and popf",
        "mov r0, 0\ncmp r0, 1\npushf\ncmp r0, 0\npop r1\npush r1\npopf",

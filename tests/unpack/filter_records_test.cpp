@@ -47,7 +47,7 @@ void for_range(Bytes& v, size_t from, size_t length, const std::function<void(ui
   for (size_t i = from; i < from + length; i++) fn(v[i]);
 }
 
-void put32(Bytes& v, size_t at, uint32_t x) { std::memcpy(&v[at], &x, 4); }
+void put32(Bytes& v, size_t at, uint32_t x) { store_le32(&v[at], x); }
 
 struct RecordCase {
   const char* name;

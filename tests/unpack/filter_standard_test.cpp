@@ -21,8 +21,8 @@ struct Memory {
     std::memcpy(&bytes[kGlobalOutputLength], &length, 4);
   }
   std::vector<uint8_t> output() const {
-    const uint32_t length = load32(&bytes[kGlobalOutputLength]);
-    const uint32_t start = load32(&bytes[kGlobalOutputStart]);
+    const uint32_t length = load_le32(&bytes[kGlobalOutputLength]);
+    const uint32_t start = load_le32(&bytes[kGlobalOutputStart]);
     return std::vector<uint8_t>(bytes.begin() + start, bytes.begin() + start + length);
   }
   uint8_t* data() { return bytes.data(); }
@@ -90,9 +90,9 @@ TEST(StandardFilters, BlocksAtTheSizeLimitAreLeftAlone) {
     const uint32_t regs[8] = {3, 0, 0, kGlobalArea, c.limit, 0, 0, 0x40000};
     run_standard_filter(static_cast<uint32_t>(c.number), m.data(), regs);
     EXPECT_TRUE(std::equal(block.begin(), block.end(), m.bytes.begin())) << c.number;
-    EXPECT_EQ(load32(&m.bytes[kGlobalOutputLength]), c.limit) << c.number;
+    EXPECT_EQ(load_le32(&m.bytes[kGlobalOutputLength]), c.limit) << c.number;
     const uint32_t start = c.number >= 4 && c.number <= 6 ? c.limit : 0;
-    EXPECT_EQ(load32(&m.bytes[kGlobalOutputStart]), start) << c.number;
+    EXPECT_EQ(load_le32(&m.bytes[kGlobalOutputStart]), start) << c.number;
   }
 }
 
@@ -100,11 +100,11 @@ TEST(StandardFilters, BlocksAtTheSizeLimitAreLeftAlone) {
 // (the file position over 16).
 TEST(StandardFilters, Ia64BranchSlots) {
   auto field = [](const Bytes& b, size_t bundle, uint32_t bit, uint32_t width) {
-    const uint32_t word = load32(&b[bundle * 16 + bit / 8]);
+    const uint32_t word = load_le32(&b[bundle * 16 + bit / 8]);
     return (word >> (bit & 7)) & ((1u << width) - 1);
   };
   auto set_field = [](Bytes& b, size_t bundle, uint32_t bit, uint32_t width, uint32_t value) {
-    uint32_t word = load32(&b[bundle * 16 + bit / 8]);
+    uint32_t word = load_le32(&b[bundle * 16 + bit / 8]);
     const uint32_t mask = ((1u << width) - 1) << (bit & 7);
     word = (word & ~mask) | ((value << (bit & 7)) & mask);
     std::memcpy(&b[bundle * 16 + bit / 8], &word, 4);

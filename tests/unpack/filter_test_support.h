@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/byte_order.h"
 #include "tests/unpack/filter_record_builder.h"
 #include "tools/jaxpack/filter_assembler.h"
 
@@ -28,10 +29,3 @@ inline const char* const kIncrement = R"(
     inc r0
     jmp next
   done:)";
-
-// A little-endian word from machine memory or a block.
-inline uint32_t load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "crypt/aes_tables.h"
-#include "crypt/byte_order.h"
+#include "runtime/byte_order.h"
 #include "crypt/key_derivation.h"
 #include "crypt/secure_wipe.h"
 
@@ -15,10 +15,10 @@ struct ForwardTables {
   std::array<std::array<uint32_t, 256>, 4> round;
 };
 
-constexpr ForwardTables make_forward_tables() {
+ForwardTables make_forward_tables() {
   using namespace aes_gf;
   ForwardTables t{};
-  const std::array<uint8_t, 256> sbox = make_sbox();
+  const std::array<uint8_t, 256>& sbox = aes_tables().sbox;
   for (int x = 0; x < 256; x++) {
     const uint8_t s = sbox[x];
     const uint32_t word = column(mul(s, 2), s, s, mul(s, 3));
@@ -27,12 +27,15 @@ constexpr ForwardTables make_forward_tables() {
   return t;
 }
 
-constexpr ForwardTables kForward = make_forward_tables();
+const ForwardTables& forward_tables() {
+  static const ForwardTables tables = make_forward_tables();
+  return tables;
+}
 
 void encrypt_words(const uint32_t* rk, uint32_t s[4]) {
   // ShiftRows takes row r of output column c from input column c + r.
-  const auto& t = kForward.round;
-  const auto& box = aes_tables.sbox;
+  const auto& t = forward_tables().round;
+  const auto& box = aes_tables().sbox;
   for (int c = 0; c < 4; c++) s[c] ^= rk[c];
   for (int r = 1; r <= kAesRounds; r++) {
     uint32_t o[4];

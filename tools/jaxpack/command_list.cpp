@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/byte_order.h"
 #include "tools/jaxpack/archive_scan.h"
 #include "tools/jaxpack/commands.h"
 #include "tools/jaxpack/data_check.h"
@@ -66,7 +67,7 @@ void print_comment(const std::vector<uint8_t>& bytes, bool utf16) {
   if (utf16) {
     std::u16string wide;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-      wide.push_back(static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8));
+      wide.push_back(static_cast<char16_t>(load_le16(&bytes[i])));
     text = to_utf8(wide);
   } else {
     text.assign(bytes.begin(), bytes.end());

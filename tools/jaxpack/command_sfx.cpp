@@ -8,6 +8,7 @@
 
 #include "archive/block_format.h"
 #include "archive/volume_name.h"
+#include "runtime/byte_order.h"
 #include "tools/jaxpack/commands.h"
 #include "tools/jaxpack/exit_codes.h"
 #include "tools/jaxpack/file_streams.h"
@@ -32,7 +33,7 @@ std::string check_volume_names(const std::vector<uint8_t>& archive, const std::s
                                const std::string& output_path) {
   const size_t flags_at = kSignatureSize + 3;
   if (archive.size() < flags_at + 2) return {};
-  const uint16_t flags = static_cast<uint16_t>(archive[flags_at] | archive[flags_at + 1] << 8);
+  const uint16_t flags = load_le16(&archive[flags_at]);
   if ((flags & kMainVolume) == 0) return {};
   if ((flags & kMainFirstVolume) == 0) return archive_path + " is not the first volume of its set";
   const bool old_naming = (flags & kMainNewNumbering) == 0;

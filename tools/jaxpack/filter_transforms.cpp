@@ -2,23 +2,14 @@
 
 #include <cstdlib>
 
+#include "runtime/byte_order.h"
+
 namespace jaxpack {
 
 namespace {
 
 constexpr uint32_t kCodeLimit = 0x3C000;
 constexpr uint32_t kSampleLimit = 0x1E000;
-
-int32_t load32(const uint8_t* p) {
-  return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
-
-void store32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 // Relative CALL/JMP targets become absolute ones, so that repeated calls of
 // one function become repeated byte strings. The module maps a stored value
@@ -32,14 +23,14 @@ void x86_forward(std::vector<uint8_t>& m, uint32_t file_position, bool jumps) {
     const uint8_t b = m[i++];
     if (b != 0xE8 && !(jumps && b == 0xE9)) continue;
     const int64_t offset = static_cast<int32_t>(file_position + i);
-    const int64_t r = load32(&m[i]);
+    const int64_t r = static_cast<int32_t>(load_le32(&m[i]));
     int64_t a = r;
     if (r >= -offset && r < 0x1000000 - offset) {
       a = r + offset;
     } else if (r >= 0x1000000 - offset && r < 0x1000000) {
       a = r - 0x1000000;
     }
-    store32(&m[i], static_cast<uint32_t>(a));
+    store_le32(&m[i], static_cast<uint32_t>(a));
     i += 4;
   }
 }
@@ -58,13 +49,13 @@ void ia64_forward(std::vector<uint8_t>& m, uint32_t file_position) {
       if (!(kSlotMask[t] & (1 << slot))) continue;
       const uint32_t p = 41 * slot + 5;
       const uint32_t op_bit = p + 37;
-      if (((static_cast<uint32_t>(load32(&m[i + op_bit / 8])) >> (op_bit & 7)) & 0xF) != 5) continue;
+      if (((load_le32(&m[i + op_bit / 8]) >> (op_bit & 7)) & 0xF) != 5) continue;
       const uint32_t field_bit = p + 13;
       uint8_t* word = &m[i + field_bit / 8];
       const uint32_t shift = field_bit & 7;
-      const uint32_t w = static_cast<uint32_t>(load32(word));
+      const uint32_t w = load_le32(word);
       const uint32_t v = ((w >> shift) & 0xFFFFF) + bundle;
-      store32(word, (w & ~(0xFFFFFu << shift)) | ((v & 0xFFFFF) << shift));
+      store_le32(word, (w & ~(0xFFFFFu << shift)) | ((v & 0xFFFFF) << shift));
     }
   }
 }

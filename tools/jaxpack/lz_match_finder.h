@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/byte_order.h"
+
 namespace jaxpack {
 
 // Common prefix length of a and b, at most limit; eight bytes at a time.
@@ -52,9 +54,8 @@ class LzMatchFinder {
 
  private:
   static uint32_t read3(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16); }
-  static uint32_t read4(const uint8_t* p) { return read3(p) | (static_cast<uint32_t>(p[3]) << 24); }
   static uint32_t hash3(const uint8_t* p) { return (read3(p) * 0x9E3779B1u) >> (32 - kLast3Bits); }
-  uint32_t hash4(const uint8_t* p) const { return (read4(p) * 0x9E3779B1u) >> (32 - hash_bits_); }
+  uint32_t hash4(const uint8_t* p) const { return (load_le32(p) * 0x9E3779B1u) >> (32 - hash_bits_); }
   static constexpr int kLast3Bits = 16;
 
   int hash_bits_;
