@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr size_t kOptionBytes = 5;
+
 using jaxpack::FilterParams;
 using jaxpack::StandardFilter;
 
@@ -34,7 +36,7 @@ void add_filter(int kind, uint8_t parameter, jaxpack::FilterChoice& choice) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RoundTripInput in;
-  if (!read_round_trip_input(data, size, 5, in)) return 0;
+  if (!read_round_trip_input(data, size, kOptionBytes, in)) return 0;
   jaxpack::LzEncoderOptions options;
   options.level = in.level;
   options.block_symbols = size_t{data[1]} * 16;
@@ -45,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   add_filter(data[2] >> 3 & 7, data[3], filters);
   const size_t piece = (size_t{data[4]} + 1) * 16;
 
-  jaxpack::LzEncoder encoder(options);
+  jaxpack::LzEncoder& encoder = packer_for<jaxpack::LzEncoder>(data, kOptionBytes, options);
   auto pack = [&](const uint8_t* file, size_t file_size, bool continue_solid) {
     if (pieces) {
       std::vector<uint8_t> out;

@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr size_t kOptionBytes = 6;
+
 int ppm_order(uint8_t index) {
   index %= 31;
   return index < 15 ? 2 + index : 19 + 3 * (index - 15);
@@ -25,7 +27,7 @@ int ppm_order(uint8_t index) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RoundTripInput in;
-  if (!read_round_trip_input(data, size, 6, in)) return 0;
+  if (!read_round_trip_input(data, size, kOptionBytes, in)) return 0;
   jaxpack::MixedPackerOptions options;
   options.level = in.level;
   options.filters.executables = false;
@@ -36,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.part_bytes = (size_t{data[4]} + 1) * 16;
   const size_t piece = (size_t{data[5]} + 1) * 16;
 
-  jaxpack::MixedPacker packer(options);
+  jaxpack::MixedPacker& packer = packer_for<jaxpack::MixedPacker>(data, kOptionBytes, options);
   auto pack = [&](const uint8_t* file, size_t file_size, bool continue_solid) {
     if (!pieces) return packer.pack(file, file_size, continue_solid);
     std::vector<uint8_t> out;

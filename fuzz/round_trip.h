@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "fuzz/fuzz_io.h"
@@ -40,6 +41,22 @@ inline bool read_round_trip_input(const uint8_t* data, size_t size, size_t optio
   in.sizes[1] = std::min<size_t>(size_t{split[2]} << 8 | split[3], size - in.sizes[0]);
   in.sizes[2] = size - in.sizes[0] - in.sizes[1];
   return true;
+}
+
+// The packer for these options. Packers are large (hash chains over a 4 MB
+// window), so one is kept from input to input while the target's option
+// bytes stay the same: each input's first file starts afresh, as a file
+// packed on its own does.
+template <typename Packer, typename Options>
+Packer& packer_for(const uint8_t* option_bytes, size_t count, const Options& options) {
+  static std::vector<uint8_t> kept_for;
+  static std::unique_ptr<Packer> packer;
+  if (!packer || kept_for != std::vector<uint8_t>(option_bytes, option_bytes + count)) {
+    packer.reset();
+    packer = std::make_unique<Packer>(options);
+    kept_for.assign(option_bytes, option_bytes + count);
+  }
+  return *packer;
 }
 
 // Calls part(at, n, last) for the pieces of a file of size bytes, in order, as
