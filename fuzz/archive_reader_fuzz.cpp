@@ -3,8 +3,6 @@
 // and service block through the data channel into bounded memory. Each
 // input runs twice: without a password (encrypted headers then end the run
 // as a cancelled prompt does) and with a fixed one.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +11,7 @@
 
 #include "archive/archive_comment.h"
 #include "archive/archive_reader.h"
+#include "fuzz/scratch_file.h"
 #include "runtime/exit_status.h"
 #include "runtime/fatal_hooks.h"
 
@@ -28,11 +27,7 @@ constexpr int64_t kMaxOutput = 1 << 20;
 // Each run gets a folder of its own: a volume switch looks for the next
 // volume beside the input, and must not find another run's input there.
 std::string input_path() {
-  static const std::string path = [] {
-    char folder[] = "/tmp/archive_reader_fuzz_XXXXXX";
-    const char* made = mkdtemp(folder);
-    return std::string(made != nullptr ? made : "/tmp") + "/input.jax";
-  }();
+  static const std::string path = scratch_file("archive_reader.jax");
   return path;
 }
 

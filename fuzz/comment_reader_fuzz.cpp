@@ -2,8 +2,6 @@
 // input holds the archive signature), or comment text that is wrapped here
 // into a stored "CMT" block with a valid CRC, so that the text conversions
 // (ANSI and UTF-16, by the input's first byte) see arbitrary bytes.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +15,7 @@
 #include "archive/block_format.h"
 #include "archive/header_crc.h"
 #include "crypt/crc32.h"
+#include "fuzz/scratch_file.h"
 #include "runtime/fatal_hooks.h"
 #include "runtime/heap_memory.h"
 
@@ -27,7 +26,7 @@ struct FuzzFatal {
 [[noreturn]] void throw_fatal(int32_t code) { throw FuzzFatal{code}; }
 
 std::string input_path() {
-  static const std::string path = "/tmp/comment_reader_fuzz_" + std::to_string(getpid()) + ".jax";
+  static const std::string path = scratch_file("comment_reader.jax");
   return path;
 }
 

@@ -12,8 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 5) return 0;
   const bool two_files = data[0] & 1;
-  static const int32_t chunks[8] = {1 << 30, 1, 3, 16, 100, 4096, 16385, 1 << 30};
-  const int32_t chunk = chunks[(data[0] >> 1) & 7];
+  const int32_t chunk = fuzz_read_chunk(data[0] >> 1);
   const int64_t dest_size = ((data[1] << 8) | data[2]) * int64_t{16};
   size_t first_size = (static_cast<size_t>(data[3]) << 8) | data[4];
   data += 5;

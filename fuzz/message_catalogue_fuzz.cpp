@@ -4,19 +4,18 @@
 // "########" stands for the key of the English "Cannot open %s" and
 // "$$$$$$$$" for the key of the start dialog's scale, so that lookups find
 // records; every text found is then used as the format it is meant to be.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "fuzz/scratch_file.h"
 #include "runtime/byte_text.h"
 #include "shell/message_catalogue.h"
 
 namespace {
 std::string input_path() {
-  static const std::string path = "/tmp/message_catalogue_fuzz_" + std::to_string(getpid()) + ".exe";
+  static const std::string path = scratch_file("message_catalogue.exe");
   return path;
 }
 

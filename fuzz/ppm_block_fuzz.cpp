@@ -34,8 +34,7 @@ void decode(PpmDecoder& ppm, uint32_t count) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
-  static const int32_t chunks[8] = {1 << 30, 1, 3, 16, 100, 4096, 16385, 1 << 30};
-  const int32_t chunk = chunks[data[0] & 7];
+  const int32_t chunk = fuzz_read_chunk(data[0]);
   const bool two_blocks = (data[0] & 8) != 0;
   const uint32_t first_count = ((uint32_t{data[1]} << 8) | data[2]) * 4;
   FuzzIO io(chunk);

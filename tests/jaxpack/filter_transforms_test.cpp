@@ -1,10 +1,10 @@
-// The packing direction of each built-in filter against the module's
-// direction written out plainly here, over the machine memory the module's
-// filters see (block at 0, output in place or at L).
+// The packing direction of each built-in filter against the module's own
+// filter code as the inverse, over the machine memory the module's filters
+// see (block at 0, output in place or at L).
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "tools/jaxpack/filter_programs.h"
 #include "tools/jaxpack/filter_selection.h"
 #include "tools/jaxpack/filter_transforms.h"
+#include "unpack/standard_filters.h"
 
 namespace {
 
@@ -21,146 +22,23 @@ using jaxpack::FilterParams;
 using jaxpack::StandardFilter;
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint32_t kMemory = 0x40000;
-
 uint32_t get32(const Bytes& m, uint32_t a) { return load_le32(&m[a]); }
 void put32(Bytes& m, uint32_t a, uint32_t v) { store_le32(&m[a], v); }
 
-// What the module's filter makes of a block: L = block.size(), R6 = position.
+// What the module's filter makes of a block, run as its filter machine runs
+// it: the block at 0 in the machine's memory, L = block.size() in R4, the
+// position in R6, the record's registers in R0 and R1, and the output where
+// the global area says (first set to the block, as the scheduler does).
 Bytes unfilter(const FilterParams& f, const Bytes& block, uint32_t position) {
-  Bytes m(kMemory + 4, 0xCC);
+  Bytes m(kFilterMemorySize + 4, 0xCC);
   const uint32_t L = static_cast<uint32_t>(block.size());
   std::copy(block.begin(), block.end(), m.begin());
-  uint32_t out_start = 0, out_length = L;
-  const int32_t r0 = static_cast<int32_t>(f.r0), r1 = static_cast<int32_t>(f.r1);
-  switch (f.kind) {
-    case StandardFilter::x86_call:
-    case StandardFilter::x86_call_jump: {
-      if (L >= 0x3C000) break;
-      const uint8_t second = f.kind == StandardFilter::x86_call_jump ? 0xE9 : 0xE8;
-      for (int32_t i = 0; i < static_cast<int32_t>(L) - 4;) {
-        const uint8_t b = m[i++];
-        if (b != 0xE8 && b != second) continue;
-        const int32_t offset = static_cast<int32_t>(position + i);
-        const int32_t a = static_cast<int32_t>(get32(m, i));
-        if (a < 0 && a + offset >= 0) {
-          put32(m, i, static_cast<uint32_t>(a + 0x1000000));
-        } else if (a >= 0 && a < 0x1000000) {
-          put32(m, i, static_cast<uint32_t>(a - offset));
-        }
-        i += 4;
-      }
-      break;
-    }
-    case StandardFilter::ia64_branch: {
-      if (L >= 0x3C000) break;
-      static const int masks[16] = {4, 4, 6, 6, 0, 0, 7, 7, 4, 4, 0, 0, 4, 4, 0, 0};
-      uint32_t bundle = position >> 4;
-      for (int32_t i = 0; i < static_cast<int32_t>(L) - 21; i += 16, bundle++) {
-        const int t = (m[i] & 0x1F) - 16;
-        if (t < 0) continue;
-        for (int s = 0; s < 3; s++) {
-          if (!(masks[t] & (1 << s))) continue;
-          const int p = 41 * s + 5;
-          auto field = [&](int q, int n) { return (get32(m, i + q / 8) >> (q & 7)) & ((1u << n) - 1); };
-          if (field(p + 37, 4) != 5) continue;
-          const int q = p + 13;
-          const uint32_t v = (field(q, 20) - bundle) & 0xFFFFF;
-          const uint32_t w = get32(m, i + q / 8);
-          put32(m, i + q / 8, (w & ~(0xFFFFFu << (q & 7))) | (v << (q & 7)));
-        }
-      }
-      break;
-    }
-    case StandardFilter::byte_delta: {
-      out_start = L;
-      if (L >= 0x1E000) break;
-      uint32_t s = 0;
-      for (int32_t c = 0; c < r0; c++) {
-        uint8_t last = 0;
-        for (uint32_t d = L + c; d < 2 * L; d += r0) m[d] = last = static_cast<uint8_t>(last - m[s++]);
-      }
-      break;
-    }
-    case StandardFilter::rgb_image: {
-      out_start = L;
-      if (L >= 0x1E000) break;
-      uint8_t* D = &m[L];
-      const int w = r0 - 3;
-      uint32_t s = 0;
-      for (int c = 0; c < 3; c++) {
-        int last = 0;
-        for (int i = c; i < static_cast<int>(L); i += 3) {
-          int predicted = last;
-          if (i - w >= 3) {
-            const int A = D[i - w], B = D[i - w - 3];
-            const int p = last + A - B;
-            const int pa = std::abs(p - last), pb = std::abs(p - A), pc = std::abs(p - B);
-            predicted = pa <= pb && pa <= pc ? last : pb <= pc ? A : B;
-          }
-          last = static_cast<uint8_t>(predicted - m[s++]);
-          D[i] = static_cast<uint8_t>(last);
-        }
-      }
-      for (int i = r1; i < static_cast<int>(L) - 2; i += 3) {
-        const uint8_t g = D[i + 1];
-        D[i] = static_cast<uint8_t>(D[i] + g);
-        D[i + 2] = static_cast<uint8_t>(D[i + 2] + g);
-      }
-      break;
-    }
-    case StandardFilter::audio_predict: {
-      out_start = L;
-      if (L >= 0x1E000) break;
-      uint8_t* D = &m[L];
-      uint32_t s = 0;
-      for (int c = 0; c < r0; c++) {
-        int last_byte = 0, last_delta = 0, D1 = 0, D2 = 0, D3 = 0, K1 = 0, K2 = 0, K3 = 0;
-        uint32_t E[7] = {};
-        for (uint32_t i = c, n = 0; i < L; i += r0, n++) {
-          D3 = D2;
-          D2 = last_delta - D1;
-          D1 = last_delta;
-          const int predicted = ((8 * last_byte + K1 * D1 + K2 * D2 + K3 * D3) >> 3) & 0xFF;
-          const uint8_t x = m[s++];
-          const uint8_t out = static_cast<uint8_t>(predicted - x);
-          D[i] = out;
-          last_delta = static_cast<int8_t>(static_cast<uint8_t>(out - last_byte));
-          last_byte = out;
-          const int e = static_cast<int8_t>(x) * 8;
-          const int terms[7] = {e, e - D1, e + D1, e - D2, e + D2, e - D3, e + D3};
-          for (int k = 0; k < 7; k++) E[k] += static_cast<uint32_t>(std::abs(terms[k]));
-          if ((n & 31) == 0) {
-            int k = 0;
-            for (int j = 1; j < 7; j++) k = E[j] < E[k] ? j : k;
-            for (uint32_t& v : E) v = 0;
-            if (k == 1 && K1 >= -16) K1--;
-            if (k == 2 && K1 < 16) K1++;
-            if (k == 3 && K2 >= -16) K2--;
-            if (k == 4 && K2 < 16) K2++;
-            if (k == 5 && K3 >= -16) K3--;
-            if (k == 6 && K3 < 16) K3++;
-          }
-        }
-      }
-      break;
-    }
-    case StandardFilter::capital_escape: {
-      if (L >= 0x1E000) break;
-      uint32_t s = 0, d = L;
-      while (s < L) {
-        uint8_t b = m[s++];
-        if (b == 2) {
-          b = m[s++];
-          if (b != 2) b = static_cast<uint8_t>(b - 32);
-        }
-        m[d++] = b;
-      }
-      out_start = L;
-      out_length = d - L;
-      break;
-    }
-  }
+  put32(m, kGlobalOutputLength, L);
+  put32(m, kGlobalOutputStart, 0);
+  const uint32_t registers[8] = {f.r0, f.r1, 0, 0, L, 0, position, kFilterMemorySize};
+  run_standard_filter(static_cast<uint32_t>(f.kind), m.data(), registers);
+  const uint32_t out_start = get32(m, kGlobalOutputStart) & kFilterMemoryMask;
+  const uint32_t out_length = get32(m, kGlobalOutputLength) & kFilterMemoryMask;
   return Bytes(m.begin() + out_start, m.begin() + out_start + out_length);
 }
 
