@@ -13,6 +13,17 @@ inline uint32_t load_be32(const uint8_t* p) {
 #endif
 }
 
+// Big-endian 64-bit load from any address.
+inline uint64_t load_be64(const uint8_t* p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return word;
+#else
+  return __builtin_bswap64(word);
+#endif
+}
+
 // The LZ main loop's view of a BitReader: the position as one bit count, held
 // in a local so that it stays in a register while the loop stores window
 // bytes (which, being bytes, could alias any member the compiler would
@@ -29,6 +40,36 @@ struct BitCursor {
     return value;
   }
   int32_t byte_pos() const { return static_cast<int32_t>(bit >> 3); }
+  // The next 57 bits or more, left-aligned in one word.
+  uint64_t bits64() const { return load_be64(buffer + (bit >> 3)) << (bit & 7); }
+};
+
+// kBits bits of the stream taken from a BitCursor in one load, then read by
+// shifts alone: the fields of one LZ match, or a run of literals. It has the
+// reading interface of a BitReader for fields of 1 to 16 bits; the caller
+// keeps count so that it never reads past kBits, and moves the cursor on by
+// used() afterwards.
+class BitWord {
+ public:
+  static constexpr uint32_t kBits = 57;
+
+  explicit BitWord(const BitCursor& from) : bits_(from.bits64()) {}
+
+  uint32_t peek16() const { return static_cast<uint32_t>(bits_ >> 48); }
+  void skip_bits(uint32_t n) {
+    bits_ <<= n;
+    used_ += n;
+  }
+  uint32_t read_bits(uint32_t n) {
+    const uint32_t value = static_cast<uint32_t>(bits_ >> (64 - n));
+    skip_bits(n);
+    return value;
+  }
+  uint32_t used() const { return used_; }
+
+ private:
+  uint64_t bits_;
+  uint32_t used_ = 0;
 };
 
 // Bits of a packed stream, most significant bit first, out of a 32 KB buffer.
