@@ -18,6 +18,24 @@ constexpr uint32_t kFlushMargin = 300;
 // five codes of at most 15 bits take under 10 bytes, well within the refill
 // margin, and 5 bytes of output stay within the flush margin.
 constexpr int kLiteralRun = 4;
+// Bytes behind the window's end: a match's last few bytes are written as one
+// 8-byte word that puts back what it does not copy, and that word may reach
+// past the end.
+constexpr uint32_t kWindowSlack = 8;
+
+// Writes the first n (1 to 7) bytes of word to out and leaves the 8 - n bytes
+// after them as they are.
+inline void store_partial(uint8_t* out, uint64_t word, uint32_t n) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  uint64_t old;
+  std::memcpy(&old, out, 8);
+  const uint64_t mask = ~uint64_t{0} >> (64 - 8 * n);
+  word = (word & mask) | (old & ~mask);
+  std::memcpy(out, &word, 8);
+#else
+  for (uint32_t i = 0; i < n; i++, word >>= 8) out[i] = static_cast<uint8_t>(word);
+#endif
+}
 }  // namespace
 
 LzDecoder::LzDecoder(UnpackIO* io) : io_(io), input_(io) {}
@@ -26,11 +44,11 @@ LzDecoder::~LzDecoder() { mem_free(window_); }
 
 void LzDecoder::set_up() {
   if (!window_) {
-    window_ = static_cast<uint8_t*>(mem_alloc(kWindowSize));
+    window_ = static_cast<uint8_t*>(mem_alloc(kWindowSize + kWindowSlack));
     if (!window_) fatal_out_of_memory();
     // A damaged stream may copy from window bytes never written; they read as
     // zeros instead of whatever the heap held before.
-    std::memset(window_, 0, kWindowSize);
+    std::memset(window_, 0, kWindowSize + kWindowSlack);
   }
   reset_non_solid();
 }
@@ -305,10 +323,15 @@ LzDecoder::BlockEnd LzDecoder::decode_ppm_blocks() {
 // Bytes are copied one at a time in increasing order, so a distance shorter
 // than the length repeats the last distance bytes. The fast paths give the
 // same bytes: eight at a time when each chunk's source lies wholly before its
-// destination (or is the same bytes, distance 0 or 4 MB), a fill for distance
-// 1. Nothing is written past the match: the bytes just ahead are still the
-// oldest history a maximal distance may reach. Returns the new write position.
+// destination (or is the same bytes, distance 0), a fill for distance 1, and
+// for distances 2 to 7 eight at a time from a whole number of periods back
+// once that many bytes are there. Nothing past the match changes: the bytes
+// just ahead are still the oldest history a maximal distance may reach.
+// Returns the new write position.
 inline uint32_t LzDecoder::copy_match(uint8_t* window, uint32_t dst, uint32_t length, uint32_t distance) {
+  // Positions are taken modulo the window, distances too (a PPM match may
+  // reach back further than the window holds).
+  distance &= kWindowMask;
   const uint32_t src = (dst - distance) & kWindowMask;
   const uint32_t end = dst + length;
   if (end > kWindowSize || src + length > kWindowSize) [[unlikely]] {
@@ -316,17 +339,30 @@ inline uint32_t LzDecoder::copy_match(uint8_t* window, uint32_t dst, uint32_t le
   }
   uint8_t* out = window + dst;
   const uint8_t* from = window + src;
-  if (distance >= 8) {
-    for (; length >= 8; length -= 8, out += 8, from += 8) {
-      uint64_t chunk;
-      std::memcpy(&chunk, from, 8);
-      std::memcpy(out, &chunk, 8);
-    }
-    while (length-- > 0) *out++ = *from++;
-  } else if (distance == 1) {
+  if (distance == 1) {
     std::memset(out, *from, length);
-  } else {
-    while (length-- > 0) *out++ = *from++;
+    return end;
+  }
+  if (distance != 0 && distance < 8) {
+    // The first span - distance bytes one at a time; after them the bytes
+    // from span back repeat the pattern and never overlap an 8-byte chunk.
+    const uint32_t span = distance * ((8 + distance - 1) / distance);
+    uint32_t head = span - distance;
+    if (head > length) head = length;
+    for (uint32_t i = 0; i < head; i++) out[i] = from[i];
+    out += head;
+    length -= head;
+    from = out - span;
+  }
+  for (; length >= 8; length -= 8, out += 8, from += 8) {
+    uint64_t chunk;
+    std::memcpy(&chunk, from, 8);
+    std::memcpy(out, &chunk, 8);
+  }
+  if (length > 0) {
+    uint64_t chunk;
+    std::memcpy(&chunk, from, 8);
+    store_partial(out, chunk, length);
   }
   return end;
 }
