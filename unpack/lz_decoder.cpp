@@ -119,7 +119,7 @@ void LzDecoder::remember_distance(uint32_t distance) {
 
 // Long-match distance: slot, upper extra bits, then the low four bits, which
 // have their own table and a run code that repeats the last low part.
-inline uint32_t LzDecoder::read_long_distance(BitWord& in) {
+inline uint32_t LzDecoder::read_long_distance(BitBuffer& in) {
   const uint32_t slot = decode_symbol(in, distance_table_);
   const uint32_t bits = lz_tables::kDistance.bits[slot];
   uint32_t distance = lz_tables::kDistance.base[slot] + 1;
@@ -139,15 +139,15 @@ inline uint32_t LzDecoder::read_long_distance(BitWord& in) {
   return distance + low;
 }
 
-// The bit position and the write position live in locals here and go back
-// to the members around every call that uses them (refill, flush, table
-// loading, wrapping copies). Each pass takes its bits through BitWords: one
-// for the main symbol and the literals after it, one for the fields of a
-// match (at most 15 + 5 + 15 + 14 + 15 bits).
+// The bit buffer and the write position live in locals here and go back to
+// the members around every call that uses them (refill, flush, table
+// loading, wrapping copies). The buffer is topped up before the main symbol,
+// before each further literal and before the fields of a match (at most
+// 5 + 15 + 14 + 15 bits).
 LzDecoder::BlockEnd LzDecoder::decode_lz_blocks() {
   constexpr uint32_t kQuickShift = 16 - PrefixCodeTable::kQuickBits;
   BitReader& reader = input_.reader;
-  BitCursor in = reader.cursor();
+  BitBuffer in(reader.cursor());
   uint8_t* const window = window_;
   uint32_t wp = write_pos_;
   int32_t refill_mark = input_.refill_mark;
@@ -155,10 +155,10 @@ LzDecoder::BlockEnd LzDecoder::decode_lz_blocks() {
   for (;;) {
     wp &= kWindowMask;
     if (in.byte_pos() > refill_mark) {
-      reader.set_cursor(in);
+      reader.set_cursor(in.cursor());
       write_pos_ = wp;
       if (!input_.fill()) break;
-      in = reader.cursor();
+      in = BitBuffer(reader.cursor());
       refill_mark = input_.refill_mark;
     }
     if (((flush_pos - wp) & kWindowMask) < kFlushMargin && flush_pos != wp) {
@@ -166,13 +166,13 @@ LzDecoder::BlockEnd LzDecoder::decode_lz_blocks() {
       flush_window();
       flush_pos = flush_pos_;
       if (written_size_ > dest_size_) {
-        reader.set_cursor(in);
+        reader.set_cursor(in.cursor());
         return BlockEnd::kStop;
       }
     }
 
-    BitWord word(in);
-    const uint32_t symbol = decode_symbol(word, main_table_);
+    in.refill();
+    const uint32_t symbol = decode_symbol(in, main_table_);
     if (symbol < 256) {
       window[wp] = static_cast<uint8_t>(symbol);
       wp = (wp + 1) & kWindowMask;
@@ -181,40 +181,35 @@ LzDecoder::BlockEnd LzDecoder::decode_lz_blocks() {
       // bytes within the flush margin. Two short codes often share one
       // lookup.
       for (int more = 0; more < kLiteralRun;) {
-        if (word.used() > BitWord::kBits - PrefixCodeTable::kQuickBits) {
-          in.skip_bits(word.used());
-          word = BitWord(in);
-        }
-        const uint32_t prefix = word.peek16() >> kQuickShift;
+        in.refill();
+        const uint32_t prefix = in.peek16() >> kQuickShift;
         const uint32_t pair = literal_pairs_[prefix];
         if (pair != 0 && more + 2 <= kLiteralRun) {
           window[wp] = static_cast<uint8_t>(pair);
           wp = (wp + 1) & kWindowMask;
           window[wp] = static_cast<uint8_t>(pair >> 8);
           wp = (wp + 1) & kWindowMask;
-          word.skip_bits(pair >> 16);
+          in.skip_bits(pair >> 16);
           more += 2;
           continue;
         }
         const uint32_t entry = main_table_.quick[prefix];
         if ((entry & 0xF) == 0 || entry >= (256 << 4)) break;
-        word.skip_bits(entry & 0xF);
+        in.skip_bits(entry & 0xF);
         window[wp] = static_cast<uint8_t>(entry >> 4);
         wp = (wp + 1) & kWindowMask;
         more++;
       }
-      in.skip_bits(word.used());
       continue;
     }
-    in.skip_bits(word.used());
-    BitWord fields(in);
+    in.refill();
     uint32_t length;
     uint32_t distance;
     if (symbol >= 271) {
       const uint32_t slot = symbol - 271;
       length = lz_tables::kLengthBase[slot] + 3u;
-      if (lz_tables::kLengthBits[slot] != 0) length += fields.read_bits(lz_tables::kLengthBits[slot]);
-      distance = read_long_distance(fields);
+      if (lz_tables::kLengthBits[slot] != 0) length += in.read_bits(lz_tables::kLengthBits[slot]);
+      distance = read_long_distance(in);
       if (distance >= 0x2000) length++;
       if (distance >= 0x40000) length++;
       remember_distance(distance);
@@ -222,7 +217,7 @@ LzDecoder::BlockEnd LzDecoder::decode_lz_blocks() {
       last_match_length_ = length;
     } else if (symbol >= 263) {
       const uint32_t k = symbol - 263;
-      distance = lz_tables::kShortBase[k] + 1u + fields.read_bits(lz_tables::kShortBits[k]);
+      distance = lz_tables::kShortBase[k] + 1u + in.read_bits(lz_tables::kShortBits[k]);
       length = 2;
       remember_distance(distance);
       last_distance_ = distance;
@@ -232,9 +227,9 @@ LzDecoder::BlockEnd LzDecoder::decode_lz_blocks() {
       distance = recent_distances_[k];
       for (uint32_t i = k; i > 0; i--) recent_distances_[i] = recent_distances_[i - 1];
       recent_distances_[0] = distance;
-      const uint32_t slot = decode_symbol(fields, repeat_length_table_);
+      const uint32_t slot = decode_symbol(in, repeat_length_table_);
       length = lz_tables::kLengthBase[slot] + 2u;
-      if (lz_tables::kLengthBits[slot] != 0) length += fields.read_bits(lz_tables::kLengthBits[slot]);
+      if (lz_tables::kLengthBits[slot] != 0) length += in.read_bits(lz_tables::kLengthBits[slot]);
       last_distance_ = distance;
       last_match_length_ = length;
     } else if (symbol == 258) {
@@ -242,22 +237,21 @@ LzDecoder::BlockEnd LzDecoder::decode_lz_blocks() {
       length = last_match_length_;
       distance = last_distance_;
     } else if (symbol == 256) {
-      reader.set_cursor(in);
+      reader.set_cursor(in.cursor());
       write_pos_ = wp;
       if (!end_of_block()) break;
       if (block_kind_ == BlockKind::kPpm) return BlockEnd::kSwitch;
-      in = reader.cursor();
+      in = BitBuffer(reader.cursor());
       refill_mark = input_.refill_mark;
       continue;
     } else {  // 257
-      reader.set_cursor(in);
+      reader.set_cursor(in.cursor());
       write_pos_ = wp;
       if (!read_lz_filter_record()) break;
-      in = reader.cursor();
+      in = BitBuffer(reader.cursor());
       refill_mark = input_.refill_mark;
       continue;
     }
-    in.skip_bits(fields.used());
     wp = copy_match(window, wp, length, distance);
   }
   // Every break leaves the members current.

@@ -54,7 +54,7 @@ class LzDecoder {
   static uint32_t copy_match(uint8_t* window, uint32_t dst, uint32_t length, uint32_t distance);
   static uint32_t copy_match_wrapping(uint8_t* window, uint32_t dst, uint32_t length, uint32_t distance);
   void remember_distance(uint32_t distance);
-  uint32_t read_long_distance(BitWord& in);
+  uint32_t read_long_distance(BitBuffer& in);
 
   // Filter records: the LZ form after main symbol 257, and the PPM form
   // after the escape character and 3, whose bytes are decoded characters.

@@ -53,7 +53,7 @@ inline uint32_t long_code_length(const PrefixCodeTable& table, uint32_t b) {
   return n;
 }
 
-// Reader is a BitReader, a BitCursor or a BitWord.
+// Reader is a BitReader or a BitBuffer.
 template <typename Reader>
 inline uint32_t decode_symbol(Reader& reader, const PrefixCodeTable& table) {
   const uint32_t b = reader.peek16();
