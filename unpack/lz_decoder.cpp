@@ -298,13 +298,14 @@ LzDecoder::BlockEnd LzDecoder::decode_ppm_blocks() {
         }
         const int length = next_char();
         if (length < 0) return BlockEnd::kFinish;
-        write_pos_ = copy_match(window, write_pos_, static_cast<uint32_t>(length) + 32, distance + 2);
+        write_pos_ =
+            copy_match_bytewise(window, write_pos_, static_cast<uint32_t>(length) + 32, distance + 2);
         break;
       }
       case 5: {
         const int length = next_char();
         if (length < 0) return BlockEnd::kFinish;
-        write_pos_ = copy_match(window, write_pos_, static_cast<uint32_t>(length) + 4, 1);
+        write_pos_ = copy_match_bytewise(window, write_pos_, static_cast<uint32_t>(length) + 4, 1);
         break;
       }
       default:  // 1 and anything unassigned: the escape character itself
@@ -329,7 +330,7 @@ inline uint32_t LzDecoder::copy_match(uint8_t* window, uint32_t dst, uint32_t le
   const uint32_t src = (dst - distance) & kWindowMask;
   const uint32_t end = dst + length;
   if (end > kWindowSize || src + length > kWindowSize) [[unlikely]] {
-    return copy_match_wrapping(window, dst, length, distance);
+    return copy_match_bytewise(window, dst, length, distance);
   }
   uint8_t* out = window + dst;
   const uint8_t* from = window + src;
@@ -361,7 +362,10 @@ inline uint32_t LzDecoder::copy_match(uint8_t* window, uint32_t dst, uint32_t le
   return end;
 }
 
-uint32_t LzDecoder::copy_match_wrapping(uint8_t* window, uint32_t dst, uint32_t length, uint32_t distance) {
+// One byte at a time with every position masked: matches that run across the
+// window's end, and the PPM block's matches, which are rare next to the cost
+// of its characters and so take no room for a fast path of their own.
+uint32_t LzDecoder::copy_match_bytewise(uint8_t* window, uint32_t dst, uint32_t length, uint32_t distance) {
   while (length-- > 0) {
     window[dst] = window[(dst - distance) & kWindowMask];
     dst = (dst + 1) & kWindowMask;

@@ -52,7 +52,7 @@ class LzDecoder {
   BlockEnd decode_lz_blocks();
   BlockEnd decode_ppm_blocks();
   static uint32_t copy_match(uint8_t* window, uint32_t dst, uint32_t length, uint32_t distance);
-  static uint32_t copy_match_wrapping(uint8_t* window, uint32_t dst, uint32_t length, uint32_t distance);
+  static uint32_t copy_match_bytewise(uint8_t* window, uint32_t dst, uint32_t length, uint32_t distance);
   void remember_distance(uint32_t distance);
   uint32_t read_long_distance(BitBuffer& in);
 
