@@ -2,25 +2,19 @@
 #include <cstdint>
 #include <cstring>
 
-// Big-endian 32-bit load from any address.
-inline uint32_t load_be32(const uint8_t* p) {
-  uint32_t word;
-  std::memcpy(&word, p, 4);
+// Big-endian load of a 32- or 64-bit word from any address.
+template <typename Word>
+inline Word load_be(const uint8_t* p) {
+  Word word;
+  std::memcpy(&word, p, sizeof word);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
   return word;
 #else
-  return __builtin_bswap32(word);
-#endif
-}
-
-// Big-endian 64-bit load from any address.
-inline uint64_t load_be64(const uint8_t* p) {
-  uint64_t word;
-  std::memcpy(&word, p, 8);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  return word;
-#else
-  return __builtin_bswap64(word);
+  if constexpr (sizeof word == 8) {
+    return __builtin_bswap64(word);
+  } else {
+    return __builtin_bswap32(word);
+  }
 #endif
 }
 
@@ -51,7 +45,7 @@ class BitBuffer {
   }
 
   void refill() {
-    bits_ |= load_be64(next_) >> count_;
+    bits_ |= load_be<uint64_t>(next_) >> count_;
     next_ += (63 - count_) >> 3;
     count_ |= kRefilled;
   }
@@ -108,7 +102,7 @@ class BitReader {
 
   // The next 16 bits, not consumed. One unaligned big-endian load of four
   // bytes: the 24 bits the stream format peeks at plus one byte of slack.
-  uint32_t peek16() const { return ((load_be32(buffer_ + byte_pos) << bit_pos) >> 16) & 0xFFFF; }
+  uint32_t peek16() const { return ((load_be<uint32_t>(buffer_ + byte_pos) << bit_pos) >> 16) & 0xFFFF; }
 
   // n from 0 to 16.
   void skip_bits(uint32_t n) {
