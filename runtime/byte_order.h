@@ -29,6 +29,13 @@ inline uint32_t load_be32(const uint8_t* p) {
   return v;
 }
 
+inline uint64_t load_be64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
+
 inline void store_le16(uint8_t* p, uint16_t v) {
   if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap16(v);
   std::memcpy(p, &v, sizeof v);

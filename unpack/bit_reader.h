@@ -4,22 +4,56 @@
 
 #include "runtime/byte_order.h"
 
-// The LZ main loop's view of a BitReader: the position as one bit count, held
-// in a local so that it stays in a register while the loop stores window
-// bytes (which, being bytes, could alias any member the compiler would
-// otherwise have to reload).
+// A BitReader's position as one bit count, which the LZ main loop's
+// BitBuffer starts from and hands back.
 struct BitCursor {
   const uint8_t* buffer;
   uint32_t bit;  // byte position * 8 + bit position
 
-  uint32_t peek16() const { return ((load_be32(buffer + (bit >> 3)) << (bit & 7)) >> 16) & 0xFFFF; }
-  void skip_bits(uint32_t n) { bit += n; }
+  int32_t byte_pos() const { return static_cast<int32_t>(bit >> 3); }
+};
+
+// The LZ main loop's bit buffer over a BitReader's bytes, held in locals so
+// that it stays in registers while the loop stores window bytes (which, being
+// bytes, could alias any member the compiler would otherwise reload): up to 63 bits of the
+// stream left-aligned in one word, topped up without a branch (one 8-byte
+// load, then moving on by the whole bytes it added). After refill() at least
+// kRefilled bits are there; fields of 1 to 16 bits are read by shifts alone.
+// It loads up to 15 bytes past the cursor's position; the buffer's padding
+// keeps that in memory.
+class BitBuffer {
+ public:
+  static constexpr uint32_t kRefilled = 56;
+
+  explicit BitBuffer(const BitCursor& at) : buffer_(at.buffer), next_(at.buffer + (at.bit >> 3)) {
+    refill();
+    skip_bits(at.bit & 7);
+  }
+
+  void refill() {
+    bits_ |= load_be64(next_) >> count_;
+    next_ += (63 - count_) >> 3;
+    count_ |= kRefilled;
+  }
+  uint32_t peek16() const { return static_cast<uint32_t>(bits_ >> 48); }
+  void skip_bits(uint32_t n) {
+    bits_ <<= n;
+    count_ -= n;
+  }
   uint32_t read_bits(uint32_t n) {
-    const uint32_t value = peek16() >> (16 - n);
-    bit += n;
+    const uint32_t value = static_cast<uint32_t>(bits_ >> (64 - n));
+    skip_bits(n);
     return value;
   }
-  int32_t byte_pos() const { return static_cast<int32_t>(bit >> 3); }
+
+  BitCursor cursor() const { return {buffer_, static_cast<uint32_t>(next_ - buffer_) * 8 - count_}; }
+  int32_t byte_pos() const { return cursor().byte_pos(); }
+
+ private:
+  const uint8_t* buffer_;
+  const uint8_t* next_;  // the first byte not yet in bits_
+  uint64_t bits_ = 0;    // below the count_ valid bits: zeros or the stream's next bits
+  uint32_t count_ = 0;
 };
 
 // Bits of a packed stream, most significant bit first, out of a 32 KB buffer.

@@ -80,6 +80,7 @@ bool LzDecoder::load_code_tables() {
   if (in.byte_pos > input_.input_end) return false;
 
   build_decode_table(main_table_, lengths, 299);
+  build_literal_pairs(main_table_, literal_pairs_);
   build_decode_table(distance_table_, lengths + 299, 60);
   build_decode_table(low_distance_table_, lengths + 359, 17);
   build_decode_table(repeat_length_table_, lengths + 376, 28);

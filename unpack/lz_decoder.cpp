@@ -18,6 +18,24 @@ constexpr uint32_t kFlushMargin = 300;
 // five codes of at most 15 bits take under 10 bytes, well within the refill
 // margin, and 5 bytes of output stay within the flush margin.
 constexpr int kLiteralRun = 4;
+// Bytes behind the window's end: a match's last few bytes are written as one
+// 8-byte word that puts back what it does not copy, and that word may reach
+// past the end.
+constexpr uint32_t kWindowSlack = 8;
+
+// Writes the first n (1 to 7) bytes of word to out and leaves the 8 - n bytes
+// after them as they are.
+inline void store_partial(uint8_t* out, uint64_t word, uint32_t n) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  uint64_t old;
+  std::memcpy(&old, out, 8);
+  const uint64_t mask = ~uint64_t{0} >> (64 - 8 * n);
+  word = (word & mask) | (old & ~mask);
+  std::memcpy(out, &word, 8);
+#else
+  for (uint32_t i = 0; i < n; i++, word >>= 8) out[i] = static_cast<uint8_t>(word);
+#endif
+}
 }  // namespace
 
 LzDecoder::LzDecoder(UnpackIO* io) : io_(io), input_(io) {}
@@ -26,11 +44,11 @@ LzDecoder::~LzDecoder() { mem_free(window_); }
 
 void LzDecoder::set_up() {
   if (!window_) {
-    window_ = static_cast<uint8_t*>(mem_alloc(kWindowSize));
+    window_ = static_cast<uint8_t*>(mem_alloc(kWindowSize + kWindowSlack));
     if (!window_) fatal_out_of_memory();
     // A damaged stream may copy from window bytes never written; they read as
     // zeros instead of whatever the heap held before.
-    std::memset(window_, 0, kWindowSize);
+    std::memset(window_, 0, kWindowSize + kWindowSlack);
   }
   reset_non_solid();
 }
@@ -101,7 +119,7 @@ void LzDecoder::remember_distance(uint32_t distance) {
 
 // Long-match distance: slot, upper extra bits, then the low four bits, which
 // have their own table and a run code that repeats the last low part.
-inline uint32_t LzDecoder::read_long_distance(BitCursor& in) {
+inline uint32_t LzDecoder::read_long_distance(BitBuffer& in) {
   const uint32_t slot = decode_symbol(in, distance_table_);
   const uint32_t bits = lz_tables::kDistance.bits[slot];
   uint32_t distance = lz_tables::kDistance.base[slot] + 1;
@@ -121,12 +139,15 @@ inline uint32_t LzDecoder::read_long_distance(BitCursor& in) {
   return distance + low;
 }
 
-// The bit position and the write position live in locals here and go back
-// to the members around every call that uses them (refill, flush, table
-// loading, wrapping copies).
+// The bit buffer and the write position live in locals here and go back to
+// the members around every call that uses them (refill, flush, table
+// loading, wrapping copies). The buffer is topped up before the main symbol,
+// before each further literal and before the fields of a match (at most
+// 5 + 15 + 14 + 15 bits).
 LzDecoder::BlockEnd LzDecoder::decode_lz_blocks() {
+  constexpr uint32_t kQuickShift = 16 - PrefixCodeTable::kQuickBits;
   BitReader& reader = input_.reader;
-  BitCursor in = reader.cursor();
+  BitBuffer in(reader.cursor());
   uint8_t* const window = window_;
   uint32_t wp = write_pos_;
   int32_t refill_mark = input_.refill_mark;
@@ -134,10 +155,10 @@ LzDecoder::BlockEnd LzDecoder::decode_lz_blocks() {
   for (;;) {
     wp &= kWindowMask;
     if (in.byte_pos() > refill_mark) {
-      reader.set_cursor(in);
+      reader.set_cursor(in.cursor());
       write_pos_ = wp;
       if (!input_.fill()) break;
-      in = reader.cursor();
+      in = BitBuffer(reader.cursor());
       refill_mark = input_.refill_mark;
     }
     if (((flush_pos - wp) & kWindowMask) < kFlushMargin && flush_pos != wp) {
@@ -145,27 +166,43 @@ LzDecoder::BlockEnd LzDecoder::decode_lz_blocks() {
       flush_window();
       flush_pos = flush_pos_;
       if (written_size_ > dest_size_) {
-        reader.set_cursor(in);
+        reader.set_cursor(in.cursor());
         return BlockEnd::kStop;
       }
     }
 
+    in.refill();
     const uint32_t symbol = decode_symbol(in, main_table_);
     if (symbol < 256) {
       window[wp] = static_cast<uint8_t>(symbol);
       wp = (wp + 1) & kWindowMask;
       // Literals come in runs: up to kLiteralRun more go without the checks
       // above, as their 15 bits each stay within the refill margin and their
-      // bytes within the flush margin.
-      for (int more = 0; more < kLiteralRun; more++) {
-        const uint32_t entry = main_table_.quick[in.peek16() >> (16 - PrefixCodeTable::kQuickBits)];
+      // bytes within the flush margin. Two short codes often share one
+      // lookup.
+      for (int more = 0; more < kLiteralRun;) {
+        in.refill();
+        const uint32_t prefix = in.peek16() >> kQuickShift;
+        const uint32_t pair = literal_pairs_[prefix];
+        if (pair != 0 && more + 2 <= kLiteralRun) {
+          window[wp] = static_cast<uint8_t>(pair);
+          wp = (wp + 1) & kWindowMask;
+          window[wp] = static_cast<uint8_t>(pair >> 8);
+          wp = (wp + 1) & kWindowMask;
+          in.skip_bits(pair >> 16);
+          more += 2;
+          continue;
+        }
+        const uint32_t entry = main_table_.quick[prefix];
         if ((entry & 0xF) == 0 || entry >= (256 << 4)) break;
         in.skip_bits(entry & 0xF);
         window[wp] = static_cast<uint8_t>(entry >> 4);
         wp = (wp + 1) & kWindowMask;
+        more++;
       }
       continue;
     }
+    in.refill();
     uint32_t length;
     uint32_t distance;
     if (symbol >= 271) {
@@ -200,18 +237,18 @@ LzDecoder::BlockEnd LzDecoder::decode_lz_blocks() {
       length = last_match_length_;
       distance = last_distance_;
     } else if (symbol == 256) {
-      reader.set_cursor(in);
+      reader.set_cursor(in.cursor());
       write_pos_ = wp;
       if (!end_of_block()) break;
       if (block_kind_ == BlockKind::kPpm) return BlockEnd::kSwitch;
-      in = reader.cursor();
+      in = BitBuffer(reader.cursor());
       refill_mark = input_.refill_mark;
       continue;
     } else {  // 257
-      reader.set_cursor(in);
+      reader.set_cursor(in.cursor());
       write_pos_ = wp;
       if (!read_lz_filter_record()) break;
-      in = reader.cursor();
+      in = BitBuffer(reader.cursor());
       refill_mark = input_.refill_mark;
       continue;
     }
@@ -261,13 +298,14 @@ LzDecoder::BlockEnd LzDecoder::decode_ppm_blocks() {
         }
         const int length = next_char();
         if (length < 0) return BlockEnd::kFinish;
-        write_pos_ = copy_match(window, write_pos_, static_cast<uint32_t>(length) + 32, distance + 2);
+        write_pos_ =
+            copy_match_bytewise(window, write_pos_, static_cast<uint32_t>(length) + 32, distance + 2);
         break;
       }
       case 5: {
         const int length = next_char();
         if (length < 0) return BlockEnd::kFinish;
-        write_pos_ = copy_match(window, write_pos_, static_cast<uint32_t>(length) + 4, 1);
+        write_pos_ = copy_match_bytewise(window, write_pos_, static_cast<uint32_t>(length) + 4, 1);
         break;
       }
       default:  // 1 and anything unassigned: the escape character itself
@@ -280,33 +318,54 @@ LzDecoder::BlockEnd LzDecoder::decode_ppm_blocks() {
 // Bytes are copied one at a time in increasing order, so a distance shorter
 // than the length repeats the last distance bytes. The fast paths give the
 // same bytes: eight at a time when each chunk's source lies wholly before its
-// destination (or is the same bytes, distance 0 or 4 MB), a fill for distance
-// 1. Nothing is written past the match: the bytes just ahead are still the
-// oldest history a maximal distance may reach. Returns the new write position.
+// destination (or is the same bytes, distance 0), a fill for distance 1, and
+// for distances 2 to 7 eight at a time from a whole number of periods back
+// once that many bytes are there. Nothing past the match changes: the bytes
+// just ahead are still the oldest history a maximal distance may reach.
+// Returns the new write position.
 inline uint32_t LzDecoder::copy_match(uint8_t* window, uint32_t dst, uint32_t length, uint32_t distance) {
+  // Positions are taken modulo the window, distances too (a PPM match may
+  // reach back further than the window holds).
+  distance &= kWindowMask;
   const uint32_t src = (dst - distance) & kWindowMask;
   const uint32_t end = dst + length;
   if (end > kWindowSize || src + length > kWindowSize) [[unlikely]] {
-    return copy_match_wrapping(window, dst, length, distance);
+    return copy_match_bytewise(window, dst, length, distance);
   }
   uint8_t* out = window + dst;
   const uint8_t* from = window + src;
-  if (distance >= 8) {
-    for (; length >= 8; length -= 8, out += 8, from += 8) {
-      uint64_t chunk;
-      std::memcpy(&chunk, from, 8);
-      std::memcpy(out, &chunk, 8);
-    }
-    while (length-- > 0) *out++ = *from++;
-  } else if (distance == 1) {
+  if (distance == 1) {
     std::memset(out, *from, length);
-  } else {
-    while (length-- > 0) *out++ = *from++;
+    return end;
+  }
+  if (distance != 0 && distance < 8) {
+    // The first span - distance bytes one at a time; after them the bytes
+    // from span back repeat the pattern and never overlap an 8-byte chunk.
+    const uint32_t span = distance * ((8 + distance - 1) / distance);
+    uint32_t head = span - distance;
+    if (head > length) head = length;
+    for (uint32_t i = 0; i < head; i++) out[i] = from[i];
+    out += head;
+    length -= head;
+    from = out - span;
+  }
+  for (; length >= 8; length -= 8, out += 8, from += 8) {
+    uint64_t chunk;
+    std::memcpy(&chunk, from, 8);
+    std::memcpy(out, &chunk, 8);
+  }
+  if (length > 0) {
+    uint64_t chunk;
+    std::memcpy(&chunk, from, 8);
+    store_partial(out, chunk, length);
   }
   return end;
 }
 
-uint32_t LzDecoder::copy_match_wrapping(uint8_t* window, uint32_t dst, uint32_t length, uint32_t distance) {
+// One byte at a time with every position masked: matches that run across the
+// window's end, and the PPM block's matches, which are rare next to the cost
+// of its characters and so take no room for a fast path of their own.
+uint32_t LzDecoder::copy_match_bytewise(uint8_t* window, uint32_t dst, uint32_t length, uint32_t distance) {
   while (length-- > 0) {
     window[dst] = window[(dst - distance) & kWindowMask];
     dst = (dst + 1) & kWindowMask;

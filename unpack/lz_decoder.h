@@ -52,9 +52,9 @@ class LzDecoder {
   BlockEnd decode_lz_blocks();
   BlockEnd decode_ppm_blocks();
   static uint32_t copy_match(uint8_t* window, uint32_t dst, uint32_t length, uint32_t distance);
-  static uint32_t copy_match_wrapping(uint8_t* window, uint32_t dst, uint32_t length, uint32_t distance);
+  static uint32_t copy_match_bytewise(uint8_t* window, uint32_t dst, uint32_t length, uint32_t distance);
   void remember_distance(uint32_t distance);
-  uint32_t read_long_distance(BitCursor& in);
+  uint32_t read_long_distance(BitBuffer& in);
 
   // Filter records: the LZ form after main symbol 257, and the PPM form
   // after the escape character and 3, whose bytes are decoded characters.
@@ -101,6 +101,7 @@ class LzDecoder {
   PrefixCodeTable low_distance_table_;
   PrefixCodeTable repeat_length_table_;
   PrefixCodeTable bit_length_table_;
+  uint32_t literal_pairs_[1 << PrefixCodeTable::kQuickBits] = {};  // of main_table_
 
   FilterScheduler filters_;
 };

@@ -54,3 +54,20 @@ void build_decode_table(PrefixCodeTable& table, const uint8_t* lengths, uint32_t
   table.symbol_count = count;
   build_quick_table(table);
 }
+
+void build_literal_pairs(const PrefixCodeTable& table, uint32_t* pairs) {
+  constexpr uint32_t kPrefixes = 1u << PrefixCodeTable::kQuickBits;
+  for (uint32_t prefix = 0; prefix < kPrefixes; prefix++) {
+    pairs[prefix] = 0;
+    const uint32_t first = table.quick[prefix];
+    const uint32_t first_length = first & 0xF;
+    if (first_length == 0 || first >= (256 << 4)) continue;
+    const uint32_t second = table.quick[(prefix << first_length) & (kPrefixes - 1)];
+    const uint32_t second_length = second & 0xF;
+    if (second_length == 0 || second >= (256 << 4) ||
+        first_length + second_length > PrefixCodeTable::kQuickBits) {
+      continue;
+    }
+    pairs[prefix] = (first >> 4) | (second >> 4) << 8 | (first_length + second_length) << 16;
+  }
+}

@@ -30,6 +30,13 @@ struct PrefixCodeTable {
 // code). count is at most PrefixCodeTable::kMaxSymbols.
 void build_decode_table(PrefixCodeTable& table, const uint8_t* lengths, uint32_t count);
 
+// For the main alphabet: for every kQuickBits-bit prefix that starts with two
+// literal codes (symbols below 256) ending within it, first | second << 8 |
+// (both lengths) << 16; 0 for every other prefix. A quick entry depends on
+// the top bits of its length only, so the second code is found in quick[]
+// under the bits after the first.
+void build_literal_pairs(const PrefixCodeTable& table, uint32_t* pairs);
+
 // The symbol of a code of the given length for b = peek16 & 0xFFFE; an index
 // past the alphabet takes entry 0.
 inline uint32_t code_symbol(const PrefixCodeTable& table, uint32_t b, uint32_t length) {
@@ -46,7 +53,7 @@ inline uint32_t long_code_length(const PrefixCodeTable& table, uint32_t b) {
   return n;
 }
 
-// Reader is a BitReader or a BitCursor.
+// Reader is a BitReader or a BitBuffer.
 template <typename Reader>
 inline uint32_t decode_symbol(Reader& reader, const PrefixCodeTable& table) {
   const uint32_t b = reader.peek16();

@@ -37,6 +37,16 @@ TEST(LzDecoder, HandMadeStreamsDecodeToTheirReference) {
          for (int i = 0; i < 300; i++) s.literal(static_cast<uint8_t>(i * 5));
          for (uint32_t d : {1u, 4u, 5u, 9u, 17u, 33u, 65u, 129u, 193u, 256u}) s.short_match(d);
        }},
+      {"every short distance at lengths around whole 8-byte steps",
+       [](LzStreamBuilder& s) {
+         for (int i = 0; i < 40; i++) s.literal(static_cast<uint8_t>(i * 7 + 1));
+         for (uint32_t d = 1; d <= 17; d++) {
+           for (uint32_t length : {3u, 7u, 8u, 9u, 15u, 16u, 17u, 40u}) {
+             s.match(length, d);
+             s.literal(static_cast<uint8_t>(d * 16 + length));
+           }
+         }
+       }},
       {"symbol 258 before any match writes nothing, after one repeats it",
        [](LzStreamBuilder& s) {
          s.repeat_last();

@@ -120,6 +120,24 @@ TEST(PpmStream, PpmBlocksAndFilterRecords) {
   EXPECT_TRUE(decode_in_memory(packed, static_cast<int64_t>(expected.size())) == expected);
 }
 
+// A PPM match names distances of up to 16 MB; positions are taken modulo the
+// window, so 4 MB + 3 repeats the last three bytes like distance 3.
+TEST(PpmStream, MatchDistanceBeyondTheWindowWrapsAround) {
+  Bytes expected;
+  Bytes packed;
+  PpmModel model;
+  PpmCharacters p(expected);
+  p.literals(ppm_test_data::text(100, 8));
+  const uint32_t d = 0x400000 + 3 - 2;
+  p.chars.insert(p.chars.end(), {2, 4, static_cast<uint8_t>(d >> 16), static_cast<uint8_t>(d >> 8),
+                                 static_cast<uint8_t>(d), 40 - 32});
+  p.copy(40, 3);
+  p.literals(ppm_test_data::text(50, 9));
+  p.end_file();
+  append_ppm_block(packed, model, 0xA3, 0, 0, 4, p.chars);
+  EXPECT_TRUE(decode_in_memory(packed, static_cast<int64_t>(expected.size())) == expected);
+}
+
 // Solid files keep the model and the escape character: a header without the
 // new-model bit continues both. A non-solid file starts with the escape
 // character 2 again. After order code 0 there is no model to continue.
