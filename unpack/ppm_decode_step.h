@@ -3,17 +3,19 @@
 
 #include "unpack/ppm_model.h"
 
+// The decoding step below, on a coder of its own.
+template <typename Coder>
+[[gnu::always_inline]] inline int ppm_decode_symbol_in(PpmModel& m, Coder& coder);
+
 // One symbol out of the model through a coder that offers three operations:
 //   get_count(total)      the coder's position as a count below total;
 //   get_count_shift(bits) the same for a total of 2^bits;
 //   decode(low, high)     narrowing to [low, high) of the last total.
 // A count at or past its total cannot come from a sound stream. Returns the
 // byte, or -1 for a broken stream or model.
-template <typename Coder>
-[[gnu::always_inline]] inline int ppm_decode_symbol_in(PpmModel& m, Coder& coder);
-
-// The coder works on a local copy: stores into the model's memory could
-// otherwise touch it, and its state would go back to memory at every step.
+// The step works on a local copy of the coder: stores into the model's
+// memory could otherwise touch it, and its state would go back to memory at
+// every turn.
 template <typename Coder>
 int ppm_decode_symbol(PpmModel& m, Coder& coder) {
   Coder local = coder;
@@ -77,6 +79,7 @@ inline int ppm_decode_symbol_in(PpmModel& m, Coder& coder) {
     if (!m.leave_context()) return -1;
     const uint32_t c = m.min_context;
     const uint32_t n = m.num_stats(c);
+    // A context holds each byte value at most once.
     if (n < m.num_masked || n > 256) return -1;
     uint32_t escape;
     PpmModel::SeeContext* see = m.see_context(n - m.num_masked, &escape);

@@ -189,6 +189,15 @@ class PpmModel {
     }
     return 0;
   }
+  // Masks every symbol of a multi-symbol context; returns their number.
+  uint32_t mask_symbols(uint32_t ctx) {
+    const uint32_t n = num_stats(ctx);
+    const uint8_t* st = base_ + stats(ctx);
+    const uint8_t stamp = static_cast<uint8_t>(esc_count);
+    for (const uint8_t* const end = st + n * kStateSize; st != end; st += kStateSize)
+      char_mask[st[0]] = stamp;
+    return n;
+  }
   void clear_mask() {
     esc_count = 1;
     std::memset(char_mask, 0, sizeof char_mask);
@@ -256,12 +265,7 @@ inline void PpmModel::update1(uint32_t st) {
 inline void PpmModel::escape_first() {
   prev_success = 0;
   hi_bits_flag = hb_to_flag[symbol(found_state)];
-  const uint32_t ctx = min_context;
-  const uint32_t n = num_stats(ctx);
-  const uint8_t* st = base_ + stats(ctx);
-  const uint8_t stamp = static_cast<uint8_t>(esc_count);
-  for (const uint8_t* const end = st + n * kStateSize; st != end; st += kStateSize) char_mask[st[0]] = stamp;
-  num_masked = n;
+  num_masked = mask_symbols(min_context);
   found_state = 0;
 }
 
@@ -300,14 +304,9 @@ inline void PpmModel::update2(uint32_t st) {
 }
 
 inline void PpmModel::escape_masked(SeeContext* s, uint32_t total) {
-  const uint32_t ctx = min_context;
-  const uint32_t n = num_stats(ctx);
-  const uint8_t* st = base_ + stats(ctx);
   // Symbols masked before keep their mark; marking them again changes nothing.
-  const uint8_t stamp = static_cast<uint8_t>(esc_count);
-  for (const uint8_t* const end = st + n * kStateSize; st != end; st += kStateSize) char_mask[st[0]] = stamp;
+  num_masked = mask_symbols(min_context);
   s->summ = static_cast<uint16_t>(s->summ + total);
-  num_masked = n;
 }
 
 inline void PpmModel::next_context() {
