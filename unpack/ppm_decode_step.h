@@ -39,6 +39,8 @@ inline int ppm_decode_symbol_in(PpmModel& m, Coder& coder) {
     const uint32_t count = coder.get_count(total);
     if (count >= total) return -1;
     const uint8_t* st = m.at(first);
+    // Most often the first symbol comes: its next context as well.
+    __builtin_prefetch(m.at(m.successor(first)));
     uint32_t high = st[1];
     if (count < high) {
       coder.decode(0, high);
@@ -64,6 +66,8 @@ inline int ppm_decode_symbol_in(PpmModel& m, Coder& coder) {
       }
     }
   } else {
+    // The one symbol usually comes: fetch the context it leads to meanwhile.
+    __builtin_prefetch(m.at(m.successor(PpmModel::one_state(ctx))));
     uint16_t& bs = m.bin_summ();
     const uint32_t p = bs;
     if (coder.get_count_shift(PpmModel::kTotalBits) < p) {
