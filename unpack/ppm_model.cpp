@@ -66,14 +66,6 @@ void PpmModel::restart() {
   }
 }
 
-uint32_t PpmModel::find_state(uint32_t ctx, uint32_t sym) const {
-  uint32_t st = stats(ctx);
-  for (uint32_t n = num_stats(ctx); n > 0; n--, st += S) {
-    if (base_[st] == sym) return st;
-  }
-  return 0;
-}
-
 // Halves the frequencies of the current context (keeping them sorted),
 // drops the symbols that reach 0 and turns a context left with one symbol
 // into a single-symbol context.

@@ -78,6 +78,7 @@ class PpmModel {
 
   // --- record accessors (offsets into the arena) ---
   uint8_t* at(uint32_t offset) const { return base_ + offset; }
+  uint32_t offset_of(const uint8_t* p) const { return static_cast<uint32_t>(p - base_); }
   uint32_t load32(uint32_t offset) const {
     uint32_t v;
     std::memcpy(&v, base_ + offset, 4);
@@ -170,7 +171,33 @@ class PpmModel {
   uint32_t create_child(uint32_t ctx, uint32_t st, uint32_t up_symbol, uint32_t up_freq,
                         uint32_t up_successor);
   // Finds sym among the symbols of a multi-symbol context; 0 when absent.
-  uint32_t find_state(uint32_t ctx, uint32_t sym) const;
+  uint32_t find_state(uint32_t ctx, uint32_t sym) const {
+    return find_symbol(stats(ctx), num_stats(ctx), sym);
+  }
+  // The first of the n records from first that holds sym; 0 when none does.
+  // Contexts of code often hold most of the 256 symbols: four records a step.
+  uint32_t find_symbol(uint32_t first, uint32_t n, uint32_t sym) const {
+    const uint8_t* st = base_ + first;
+    for (; n >= 4; n -= 4, st += 4 * kStateSize) {
+      if (st[0] == sym) return offset_of(st);
+      if (st[kStateSize] == sym) return offset_of(st + kStateSize);
+      if (st[2 * kStateSize] == sym) return offset_of(st + 2 * kStateSize);
+      if (st[3 * kStateSize] == sym) return offset_of(st + 3 * kStateSize);
+    }
+    for (; n > 0; n--, st += kStateSize) {
+      if (st[0] == sym) return offset_of(st);
+    }
+    return 0;
+  }
+  // Masks every symbol of a multi-symbol context; returns their number.
+  uint32_t mask_symbols(uint32_t ctx) {
+    const uint32_t n = num_stats(ctx);
+    const uint8_t* st = base_ + stats(ctx);
+    const uint8_t stamp = static_cast<uint8_t>(esc_count);
+    for (const uint8_t* const end = st + n * kStateSize; st != end; st += kStateSize)
+      char_mask[st[0]] = stamp;
+    return n;
+  }
   void clear_mask() {
     esc_count = 1;
     std::memset(char_mask, 0, sizeof char_mask);
@@ -238,11 +265,7 @@ inline void PpmModel::update1(uint32_t st) {
 inline void PpmModel::escape_first() {
   prev_success = 0;
   hi_bits_flag = hb_to_flag[symbol(found_state)];
-  const uint32_t ctx = min_context;
-  const uint32_t n = num_stats(ctx);
-  uint32_t st = stats(ctx);
-  for (uint32_t i = 0; i < n; i++, st += kStateSize) char_mask[base_[st]] = static_cast<uint8_t>(esc_count);
-  num_masked = n;
+  num_masked = mask_symbols(min_context);
   found_state = 0;
 }
 
@@ -281,13 +304,9 @@ inline void PpmModel::update2(uint32_t st) {
 }
 
 inline void PpmModel::escape_masked(SeeContext* s, uint32_t total) {
-  const uint32_t ctx = min_context;
-  const uint32_t n = num_stats(ctx);
-  uint32_t st = stats(ctx);
   // Symbols masked before keep their mark; marking them again changes nothing.
-  for (uint32_t i = 0; i < n; i++, st += kStateSize) char_mask[base_[st]] = static_cast<uint8_t>(esc_count);
+  num_masked = mask_symbols(min_context);
   s->summ = static_cast<uint16_t>(s->summ + total);
-  num_masked = n;
 }
 
 inline void PpmModel::next_context() {
