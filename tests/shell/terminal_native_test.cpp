@@ -319,12 +319,16 @@ TEST_F(Terminal, CtrlCAtThePasswordPromptCancelsAndRestoresEcho) {
 // Ctrl-C while a file is being written ends the run as a cancel and leaves
 // no partial file behind.
 TEST_F(Terminal, CtrlCDuringExtractionLeavesNoPartialFile) {
-  std::string big(24 << 20, 0);
+  // Large enough that a busy machine still finds it being written: stored,
+  // it is written as fast as the disk takes it.
+  std::string block(1 << 20, 0);
   uint32_t x = 12345;
-  for (char& c : big) {
+  for (char& c : block) {
     x = x * 1103515245 + 12345;
     c = static_cast<char>(x >> 24);
   }
+  std::string big;
+  for (int i = 0; i < 96; i++) big += block;
   write("big.bin", big);
   big.clear();
   pack("", "-m0", "big.bin");
