@@ -75,6 +75,9 @@ bool write_file(FileHandle file, const void* buffer, uint32_t count, uint32_t* w
 bool seek_file(FileHandle file, int64_t offset, SeekOrigin origin);
 // The current position, or -1 on failure.
 int64_t tell_file(FileHandle file);
+// The length of a file on disk without moving its position; -1 for anything
+// else (a device, a pipe) or when the system cannot tell.
+int64_t file_length(FileHandle file);
 // Makes the current position the end of the file.
 bool set_file_end(FileHandle file);
 // A character device, a pipe or a socket rather than a disk file.

@@ -228,6 +228,11 @@ int64_t DiskFile::tell() {
 }
 
 int64_t DiskFile::file_size() {
+  // One call for a file on disk; anything else is measured by seeking.
+  if (handle_.is_open()) {
+    const int64_t length = platform::file_length(handle_);
+    if (length >= 0) return length;
+  }
   PositionGuard guard(*this);
   seek_or_report(SeekOrigin::end, 0);
   return tell();

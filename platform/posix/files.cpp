@@ -336,6 +336,12 @@ int64_t tell_file(FileHandle file) {
   return pos < 0 ? -1 : static_cast<int64_t>(pos);
 }
 
+int64_t file_length(FileHandle file) {
+  struct stat st;
+  if (fstat(to_fd(file), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
 bool set_file_end(FileHandle file) {
   off_t pos = lseek(to_fd(file), 0, SEEK_CUR);
   return pos >= 0 && ftruncate(to_fd(file), pos) == 0;

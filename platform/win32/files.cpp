@@ -180,6 +180,16 @@ int64_t tell_file(FileHandle file) {
   return (static_cast<int64_t>(high) << 32) | low;
 }
 
+int64_t file_length(FileHandle file) {
+  HANDLE h = to_handle(file);
+  if (GetFileType(h) != FILE_TYPE_DISK) return -1;
+  DWORD high = 0;
+  SetLastError(NO_ERROR);
+  DWORD low = GetFileSize(h, &high);
+  if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return -1;
+  return (static_cast<int64_t>(high) << 32) | low;
+}
+
 bool set_file_end(FileHandle file) { return SetEndOfFile(to_handle(file)) != 0; }
 
 bool is_device(FileHandle file) {
