@@ -194,40 +194,10 @@ struct AudioChannel {
     return static_cast<uint8_t>(value);
   }
 
-  // The weight change whose error was least (the first on a tie) is made.
   void adapt() {
-    uint32_t best = 0;
-    uint32_t least = e0;
     const uint32_t sums[7] = {e0, e1, e2, e3, e4, e5, e6};
-    for (uint32_t k = 1; k < 7; k++) {
-      if (sums[k] < least) {
-        least = sums[k];
-        best = k;
-      }
-    }
+    adjust_audio_weights(sums, k1, k2, k3);
     e0 = e1 = e2 = e3 = e4 = e5 = e6 = 0;
-    switch (best) {
-      case 1:
-        if (k1 >= -16) k1--;
-        break;
-      case 2:
-        if (k1 < 16) k1++;
-        break;
-      case 3:
-        if (k2 >= -16) k2--;
-        break;
-      case 4:
-        if (k2 < 16) k2++;
-        break;
-      case 5:
-        if (k3 >= -16) k3--;
-        break;
-      case 6:
-        if (k3 < 16) k3++;
-        break;
-      default:
-        break;
-    }
   }
 };
 

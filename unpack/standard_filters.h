@@ -33,5 +33,25 @@ void x86_call(uint8_t* memory, uint32_t length, uint32_t file_pos, bool jumps_to
 void ia64_branch(uint8_t* memory, uint32_t length, uint32_t file_pos);
 void rgb_image(uint8_t* memory, uint32_t length, uint32_t width_plus_3, uint32_t final_pass_start);
 void audio_predict(uint8_t* memory, uint32_t length, uint32_t channels);
+
+// The audio predictor's learning step, taken every 32 samples by the filter
+// and by the archive builder's forward transform alike: of the seven error
+// sums (the weights as they are, then each weight one lower and one higher),
+// the least (the first on a tie) names the weight change that is made; a
+// weight stays within -17 to 16.
+inline void adjust_audio_weights(const uint32_t sums[7], int32_t& k1, int32_t& k2, int32_t& k3) {
+  uint32_t best = 0;
+  for (uint32_t k = 1; k < 7; k++) {
+    if (sums[k] < sums[best]) best = k;
+  }
+  int32_t* const weights[3] = {&k1, &k2, &k3};
+  if (best == 0) return;
+  int32_t& weight = *weights[(best - 1) / 2];
+  if (best % 2 == 1) {
+    if (weight >= -16) weight--;
+  } else if (weight < 16) {
+    weight++;
+  }
+}
 void byte_delta(uint8_t* memory, uint32_t length, uint32_t channels);
 void capital_escape(uint8_t* memory, uint32_t length);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "runtime/byte_order.h"
+#include "unpack/standard_filters.h"
 
 namespace jaxpack {
 
@@ -112,7 +113,8 @@ std::vector<uint8_t> audio_forward(const uint8_t* data, uint32_t size, uint32_t 
   std::vector<uint8_t> out;
   out.reserve(size);
   for (uint32_t c = 0; c < channels; c++) {
-    int last_byte = 0, last_delta = 0, d1 = 0, d2 = 0, d3 = 0, k1 = 0, k2 = 0, k3 = 0;
+    int last_byte = 0, last_delta = 0, d1 = 0, d2 = 0, d3 = 0;
+    int32_t k1 = 0, k2 = 0, k3 = 0;
     uint32_t errors[7] = {};
     uint32_t n = 0;
     for (uint32_t i = c; i < size; i += channels) {
@@ -135,33 +137,8 @@ std::vector<uint8_t> audio_forward(const uint8_t* data, uint32_t size, uint32_t 
       errors[5] += static_cast<uint32_t>(std::abs(e - d3));
       errors[6] += static_cast<uint32_t>(std::abs(e + d3));
       if ((n & 31) == 0) {
-        int k = 0;
-        for (int j = 1; j < 7; j++) {
-          if (errors[j] < errors[k]) k = j;
-        }
+        adjust_audio_weights(errors, k1, k2, k3);
         for (uint32_t& e_sum : errors) e_sum = 0;
-        switch (k) {
-          case 1:
-            if (k1 >= -16) k1--;
-            break;
-          case 2:
-            if (k1 < 16) k1++;
-            break;
-          case 3:
-            if (k2 >= -16) k2--;
-            break;
-          case 4:
-            if (k2 < 16) k2++;
-            break;
-          case 5:
-            if (k3 >= -16) k3--;
-            break;
-          case 6:
-            if (k3 < 16) k3++;
-            break;
-          default:
-            break;
-        }
       }
       n++;
     }
