@@ -16,9 +16,10 @@
 #include "runtime/position_guard.h"
 
 namespace {
-// The signature search reads one block of this size less a margin of 16.
-constexpr int32_t kSearchBufferSize = 524288;
-constexpr int32_t kSearchReadSize = kSearchBufferSize - 16;
+// The signature search reads one block of this size less a margin of 16 (the
+// wide search of sanitizer builds reads no more than the file holds).
+constexpr int32_t kSearchBufferSize = kArchiveSearchBlock;
+constexpr int32_t kSearchReadSize = static_cast<int32_t>(kLastSignaturePosition);
 // The signature and a 13-byte main block are never encrypted.
 constexpr int64_t kPlainPrefixSize = kSignatureSize + kMainHeaderSize;
 constexpr int kHeadersPerCancelCheck = 128;
@@ -70,8 +71,16 @@ bool is_signature(const uint8_t* p) {
 bool ArchiveReader::find_signature() {
   // The module in front of the archive is searched in one read: where a
   // byte matches the signature's first byte, the whole signature is tested.
+#ifdef JAX_WIDE_ARCHIVE_SEARCH
+  const int64_t length = file_size();
+  const int32_t search_size =
+      length >= 0 && length < kSearchReadSize ? static_cast<int32_t>(length) + 16 : kSearchBufferSize;
+  ByteBuffer buffer(search_size);
+  const int32_t got = read(buffer.data(), search_size - 16);
+#else
   ByteBuffer buffer(kSearchBufferSize);
   const int32_t got = read(buffer.data(), kSearchReadSize);
+#endif
   const uint8_t* bytes = buffer.data();
   for (int32_t i = 0;
        got >= static_cast<int32_t>(kSignatureSize) && i <= got - static_cast<int32_t>(kSignatureSize); i++) {

@@ -9,6 +9,17 @@
 inline constexpr uint8_t kArchiveSignature[7] = {0x4A, 0x61, 0x78, 0x21, 0x1A, 0x07, 0x00};
 inline constexpr size_t kSignatureSize = sizeof(kArchiveSignature);
 
+// The module finds the archive behind it by reading one block of its own file
+// and searching it for the signature, which must start within the block less
+// a margin of 16 bytes. Test builds with the sanitizers make a module of
+// several megabytes and search further.
+#ifdef JAX_WIDE_ARCHIVE_SEARCH
+inline constexpr int32_t kArchiveSearchBlock = 32 << 20;
+#else
+inline constexpr int32_t kArchiveSearchBlock = 524288;
+#endif
+inline constexpr int64_t kLastSignaturePosition = kArchiveSearchBlock - 16;
+
 // Block types (byte 2 of every header).
 inline constexpr uint8_t kBlockMain = 0x73;
 inline constexpr uint8_t kBlockFile = 0x74;

@@ -33,8 +33,7 @@ if ! ls "$cache"/root/lib/x86_64-linux-gnu/ld-2.*.so >/dev/null 2>&1; then
        -o Dir::Cache="$cache" -o Dir::Cache::Archives="$cache/archives" -o APT::Architectures=amd64)
   if ! { timeout 300 apt-get "${apt[@]}" update && (cd "$cache/debs" && timeout 300 apt-get "${apt[@]}" download libc6) &&
          dpkg-deb -x "$cache"/debs/libc6_*.deb "$cache/root"; } >"$cache/fetch.log" 2>&1; then
-    echo "no libc6 of Debian 11 to be had (see $cache/fetch.log)"
-    echo "E2E skipped"
+    echo "E2E skipped: no libc6 of Debian 11 to be had (see $cache/fetch.log)"
     exit 0
   fi
 fi

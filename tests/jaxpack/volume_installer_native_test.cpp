@@ -40,9 +40,6 @@ class VolumeInstall : public JaxpackRun {
   void SetUp() override {
     JaxpackRun::SetUp();
     module_size_ = fs::file_size(JAXSFX_PATH);
-    // The module finds the archive only in its first 512 KiB; a sanitizer
-    // build of it is larger.
-    if (module_size_ > 400 * 1024) GTEST_SKIP() << "module too large for the archive search";
   }
 
   // Installs the set whose first volume is first from an empty folder.

@@ -18,10 +18,6 @@ namespace {
 class ScriptActions : public testing::Test {
  protected:
   void SetUp() override {
-    // The module finds its archive in its first 512 KiB; a sanitizer build
-    // of it is larger.
-    if (fs::file_size(JAXSFX_PATH) > 512 * 1024 - 64)
-      GTEST_SKIP() << "module too large for the archive search";
     for (const char* folder : {"src", "out", "temp", "outside"}) fs::create_directory(root_ / folder);
     // The programs record what they see into result.txt beside the folders.
     write_text_file(root_ / "src" / "setup.sh",

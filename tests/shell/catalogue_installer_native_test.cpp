@@ -68,12 +68,7 @@ class TranslatedInstaller {
 
 class CatalogueInstaller : public testing::Test {
  protected:
-  void SetUp() override {
-    // The module searches the first 512 KiB of its file for the archive; a
-    // sanitizer build of it is larger than that and cannot install.
-    if (fs::file_size(JAXSFX_PATH) > 512 * 1024 - 64)
-      GTEST_SKIP() << "module too large for the archive search";
-  }
+  void SetUp() override {}
 };
 
 TEST_F(CatalogueInstaller, UnchangedTemplateKeepsTheEnglishLines) {

@@ -23,10 +23,6 @@ std::string quote(const std::string& s) { return "'" + s + "'"; }
 class Module : public testing::Test {
  protected:
   void SetUp() override {
-    // The module searches the first 512 KiB of its file for the archive; a
-    // sanitizer build of it is larger than that and cannot install.
-    if (fs::file_size(JAXSFX_PATH) > 512 * 1024 - 64)
-      GTEST_SKIP() << "module too large for the archive search";
     const char* tmp = std::getenv("JAX_TEST_TMP");
     dir_ = fs::path(tmp ? tmp : fs::temp_directory_path().string()) /
            ("module-" + std::to_string(::getpid()) + "-" +

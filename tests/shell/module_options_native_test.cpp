@@ -62,8 +62,6 @@ std::string read_file(const fs::path& path) {
 class ModuleOptionRuns : public testing::Test {
  protected:
   void SetUp() override {
-    if (fs::file_size(JAXSFX_PATH) > 512 * 1024 - 64)
-      GTEST_SKIP() << "module too large for the archive search";
     dir_ = fresh_run_folder("options");
     fs::create_directories(dir_ / "src");
     std::ofstream(dir_ / "src" / "a.txt") << "alpha";

@@ -36,10 +36,6 @@ size_t count_of(const std::string& text, const std::string& part) {
 class Terminal : public testing::Test {
  protected:
   void SetUp() override {
-    // The module searches the first 512 KiB of its file for the archive; a
-    // sanitizer build of it is larger than that and cannot install.
-    if (fs::file_size(JAXSFX_PATH) > 512 * 1024 - 64)
-      GTEST_SKIP() << "module too large for the archive search";
     dir_ = fresh_run_folder("terminal");
     fs::create_directories(dir_ / "src");
     fs::create_directories(dir_ / "out");

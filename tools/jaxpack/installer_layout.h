@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/block_format.h"
+
 namespace jaxpack {
 
 // An installer is the module's bytes, an optional message catalogue, then
@@ -13,7 +15,7 @@ namespace jaxpack {
 // The marker a message catalogue begins with.
 inline constexpr char kCatalogueMarker[] = "***messages**";
 // The module looks for the archive's signature no further than this.
-inline constexpr uint64_t kLastSignaturePosition = 524272;
+inline constexpr uint64_t kLastSignaturePosition = ::kLastSignaturePosition;
 
 // An empty string when module and catalogue can stand in front of an archive,
 // else what is wrong.
