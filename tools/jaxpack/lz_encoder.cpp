@@ -100,10 +100,11 @@ class LzEncoderState {
       buf_.insert(buf_.end(), data + done, data + done + take);
       done += take;
       // What an earlier part left unparsed goes out as literals too.
-      for (uint32_t at = pos_; at < buf_.size(); at++)
+      for (uint32_t at = pos_; at < buf_.size(); at++) {
         tokens_.push_back({LzTokenKind::literal, buf_[at], 0, 0});
+        if (tokens_.size() >= block_limit_) write_block(LzPartEnd::none);
+      }
       pos_ = static_cast<uint32_t>(buf_.size());
-      write_full_blocks();
     }
     covered_ += size;
     if (end == LzPartEnd::none) {
@@ -174,11 +175,6 @@ class LzEncoderState {
       pos_ = parser_.parse(buf_.data(), total, pos_, end_pos, tokens_);
       splice_filter_records(first);
     }
-    write_full_blocks();
-  }
-
-  // Writes a block for every block's worth of pending tokens.
-  void write_full_blocks() {
     while (tokens_.size() >= block_limit_) {
       std::vector<LzToken> rest(tokens_.begin() + block_limit_, tokens_.end());
       tokens_.resize(block_limit_);
