@@ -8,6 +8,12 @@
 //   SIZE installer_<tree> ours=<bytes> anchor=<bytes> ratio=ours/anchor
 //   BENCH installer_<tree>_install ours=<s> anchor=<s> ratio=anchor/ours
 //   BENCH installer_<tree>_pack ours=<s> anchor=<s> ratio=anchor/ours
+//   BENCH solid_random_cpu ours=<s> anchor=<s> ratio=anchor/ours
+//   SIZE solid_random ours=<bytes> anchor=<bytes> ratio=ours/anchor
+//
+// The solid_random lines pack 20 MB of random bytes with -m5 -s (ours)
+// against -m5 alone (anchor): processor time and archive size, which a
+// solid run should keep near those of the file stored on its own.
 //
 // JAX_BENCH_PACK_GIB sets the large file's size (default 5; 0 leaves the
 // large file out), JAX_BENCH_TREES the trees of the installers
@@ -34,8 +40,13 @@ namespace {
 struct Outcome {
   bool ok = false;
   double seconds = 0;
+  double cpu_seconds = 0;  // user and system
   long peak_kib = 0;
 };
+
+double seconds_of(const timeval& time) {
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
 
 // Runs a shell command in its own process and takes its peak memory.
 Outcome run_measured(const std::string& command) {
@@ -57,6 +68,8 @@ Outcome run_measured(const std::string& command) {
   rusage children{};
   getrusage(RUSAGE_CHILDREN, &children);
   if (children.ru_maxrss > out.peak_kib) out.peak_kib = children.ru_maxrss;
+  // wait4 counts the shell and what it waited for.
+  out.cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
   return out;
 }
 
@@ -102,6 +115,47 @@ void large_file_memory(const fs::path& work) {
     std::fflush(stdout);
     fs::remove(archive);
   }
+  fs::remove(input);
+}
+
+// -m5 -s on incompressible bytes against -m5: a solid run writes what does
+// not shrink as literals, at about the time and size of storing it.
+void solid_random(const fs::path& work) {
+  const fs::path input = work / "random.bin";
+  {
+    std::FILE* f = std::fopen(input.c_str(), "wb");
+    if (!f) return;
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    std::vector<uint8_t> block(1 << 20);
+    for (int i = 0; i < 20; i++) {
+      for (uint8_t& b : block) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        b = static_cast<uint8_t>(state >> 56);
+      }
+      std::fwrite(block.data(), 1, block.size() - (i == 19 ? 971520 : 0), f);
+    }
+    std::fclose(f);
+  }
+  Outcome outcome[2];
+  uint64_t size[2] = {};
+  const char* switches[2] = {"-m5 -s", "-m5"};
+  for (int i = 0; i < 2; i++) {
+    const fs::path archive = work / "random.jax";
+    outcome[i] = run_measured("'" JAXPACK_PATH "' a " + std::string(switches[i]) + " '" + archive.string() +
+                              "' '" + input.string() + "' >/dev/null");
+    size[i] = size_or_zero(archive);
+    fs::remove(archive);
+  }
+  if (!outcome[0].ok || !outcome[1].ok) {
+    std::printf("BENCH solid_random FAILED\n");
+    return;
+  }
+  std::printf("BENCH solid_random_cpu ours=%.2f anchor=%.2f ratio=%.3f\n", outcome[0].cpu_seconds,
+              outcome[1].cpu_seconds, outcome[1].cpu_seconds / outcome[0].cpu_seconds);
+  std::printf("SIZE solid_random ours=%llu anchor=%llu ratio=%.5f\n",
+              static_cast<unsigned long long>(size[0]), static_cast<unsigned long long>(size[1]),
+              static_cast<double>(size[0]) / static_cast<double>(size[1]));
+  std::fflush(stdout);
   fs::remove(input);
 }
 
@@ -232,6 +286,7 @@ int main() {
   const fs::path work = fs::path(tmp ? tmp : "/tmp") / ("jaxpack-bench-" + std::to_string(getpid()));
   fs::create_directories(work);
   large_file_memory(work);
+  solid_random(work);
   installers_against_makeself(work);
   fs::remove_all(work);
   return 0;

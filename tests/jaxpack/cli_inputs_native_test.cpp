@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -155,23 +156,47 @@ TEST_F(CliInputs, WhatCannotBeStoredIsLeftOut) {
   EXPECT_EQ(run("a fifo.jax app/fifo", kTimeLimit), 1) << output_;
 }
 
-// A name that is not UTF-8 is stored as its own bytes, the archive's 8-bit
-// form, or refused when it cannot be; never a crash.
-TEST_F(CliInputs, NamesThatAreNotUtf8) {
+// A name that is not UTF-8 has no form an installer gives back (on Linux
+// the archive's 8-bit name comes out as code page 437 in UTF-8: caf\xE9
+// would install as "caf\u0398"): it is refused, named with its bytes
+// escaped, the run ends with exit code 1, and the rest installs under the
+// very names it has. A folder of such a name is left out with what it holds.
+TEST_F(CliInputs, NamesThatAreNotUtf8AreRefused) {
   write("app/caf\xE9.txt", "latin-1 name");
   write("app/\xFF\xFE/inner.txt", "in a folder whose name is not UTF-8");
-  EXPECT_EQ(run("a out.jax app"), 0) << output_;
-  EXPECT_TRUE(printed("the name is not UTF-8")) << output_;
-  EXPECT_TRUE(stores("out.jax", "app\\caf\xE9.txt"));
-  EXPECT_TRUE(stores("out.jax", "app\\\xFF\xFE\\inner.txt"));
-  EXPECT_EQ(run("t out.jax"), 0) << output_;
+  write("app/caf\xC3\xA9.txt", "the same name in UTF-8");
+  write(deep_folder(5) + "/" + std::string(30, 'z') + "\xE9.txt", "beyond the 8-bit name limit as well");
+  const struct {
+    const char* shown;
+    const char* archived;
+  } refused[] = {
+      {"skipping app/caf\\xE9.txt: its name is not UTF-8", "app\\caf\xE9.txt"},
+      {"skipping app/\\xFF\\xFE: its name is not UTF-8", "app\\\xFF\xFE\\inner.txt"},
+      {"zzz\\xE9.txt: its name is not UTF-8", ""},
+  };
+  const std::string setup = "setup";
+  EXPECT_EQ(run("a -sfx'" JAXSFX_PATH "' " + setup + " app"), 1) << output_;
+  for (const auto& r : refused) {
+    EXPECT_TRUE(printed(r.shown)) << r.shown << "\n" << output_;
+    if (*r.archived) {
+      EXPECT_FALSE(stores(setup, r.archived)) << r.archived;
+    }
+  }
+  EXPECT_FALSE(printed("caf\xE9")) << "raw bytes in a message";
+  EXPECT_EQ(run("t " + setup), 0) << output_;
 
-  // Too long for the 8-bit name field: that file alone is refused.
-  write(deep_folder(5) + "/" + std::string(30, 'z') + "\xE9.txt", "beyond the name limit");
-  EXPECT_EQ(run("a long.jax app"), 1) << output_;
-  EXPECT_TRUE(printed("its name is not UTF-8 and cannot be stored unchanged")) << output_;
-  EXPECT_TRUE(stores("long.jax", "app\\caf\xE9.txt"));
-  EXPECT_EQ(run("t long.jax"), 0) << output_;
+  // Installed with the Linux module: every name is exactly the bytes it
+  // had, and nothing stands in for the refused ones.
+  fs::create_directories(dir_ / "out");
+  ASSERT_EQ(run_program((dir_ / setup).string(), "-s --target '" + (dir_ / "out").string() + "'"), 0)
+      << output_;
+  std::vector<std::string> installed;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir_ / "out" / "app")) {
+    if (entry.is_regular_file()) installed.push_back(fs::relative(entry.path(), dir_ / "out").string());
+  }
+  std::sort(installed.begin(), installed.end());
+  const std::vector<std::string> want = {"app/caf\xC3\xA9.txt", "app/data/table.bin", "app/readme.txt"};
+  EXPECT_EQ(installed, want);
 }
 
 // Links are stored as links (a note for one that leads outside the

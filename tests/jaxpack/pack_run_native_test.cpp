@@ -1,14 +1,18 @@
 // A run of "a" as a packager sees it: the defaults, the closing summary, a
-// file that changes while it is packed, and memory that does not grow with
-// the size of a file.
+// file that changes while it is packed, a signal that ends the run, and
+// memory that does not grow with the size of a file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -26,6 +30,7 @@
 
 namespace {
 using jaxpack_test::JaxpackRun;
+namespace fs = jaxpack_test::fs;
 
 class PackRun : public JaxpackRun {
  protected:
@@ -81,30 +86,114 @@ TEST_F(PackRun, SummaryClosesTheRun) {
   EXPECT_GE(seconds, 0.0);
 }
 
-// A file that grows while it is packed: the archive holds it as it was read
-// and tests OK, and jaxpack warns and exits 1.
-TEST_F(PackRun, FileGrowingWhilePackedWarnsAndKeepsTheArchiveSound) {
+// A file that changes while it is packed, by any method: the archive holds
+// it as it was read and tests OK, and jaxpack warns and exits 1. The file
+// grows, or is written in place with its size and modification time kept
+// (as a tool that restores the time does, or a write within the clock
+// tick of the last one).
+TEST_F(PackRun, FileChangingWhilePackedWarnsAndKeepsTheArchiveSound) {
+  enum class Change { grows, rewritten_in_place };
+  const struct {
+    Change change;
+    const char* level;
+  } cases[] = {
+      {Change::grows, "-m1"},
+      {Change::grows, "-m0"},
+      {Change::rewritten_in_place, "-m1"},
+      {Change::rewritten_in_place, "-m0"},
+  };
   std::string big;
   for (uint32_t i = 0; big.size() < (size_t{20} << 20); i++)
     big += "record " + std::to_string(i * 7919u % 100003u) + "\n";
-  write("big.txt", big);
-  std::atomic<bool> done{false};
-  std::thread grower([&] {
-    while (!done) {
-      if (std::FILE* f = std::fopen((dir_ / "big.txt").c_str(), "ab")) {
-        std::fputs("more\n", f);
-        std::fclose(f);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.level) + (c.change == Change::grows ? " grows" : " rewritten in place"));
+    write("big.txt", big);
+    const std::string path = (dir_ / "big.txt").string();
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    std::atomic<bool> done{false};
+    std::thread changer([&] {
+      for (uint32_t round = 0; !done; round++) {
+        if (c.change == Change::grows) {
+          if (std::FILE* f = std::fopen(path.c_str(), "ab")) {
+            std::fputs("more\n", f);
+            std::fclose(f);
+          }
+        } else if (const int fd = open(path.c_str(), O_WRONLY); fd >= 0) {
+          const char digit = static_cast<char>('0' + round % 10);
+          const off_t at = static_cast<off_t>(round * 65537u % big.size());
+          if (pwrite(fd, &digit, 1, at) == 1) {
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            futimens(fd, times);
+          }
+          close(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    const int code = run(std::string("a ") + c.level + " out.jax big.txt");
+    done = true;
+    changer.join();
+    EXPECT_EQ(code, 1) << output_;
+    EXPECT_TRUE(printed("jaxpack: warning: big.txt changed while it was packed")) << output_;
+    EXPECT_EQ(run("t out.jax"), 0) << output_;
+    EXPECT_TRUE(printed("All OK")) << output_;
+  }
+}
+
+// A sparse file of size bytes (costs no disk), with one byte at its end.
+void make_sparse_file(const fs::path& path, uint64_t size) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(fseeko(f, static_cast<off_t>(size - 1), SEEK_SET), 0);
+  std::fputc('!', f);
+  std::fclose(f);
+}
+
+// SIGTERM or SIGINT in the middle of a run: the process ends by that
+// signal, leaves no temporary file beside the output, and an archive of
+// that name from before is as it was.
+TEST_F(PackRun, EndingSignalsLeaveNoTemporaryFile) {
+  make_sparse_file(dir_ / "large.bin", uint64_t{4} << 30);
+  const std::string old_archive = "the archive from before\n";
+  for (const int signal_number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    write("out.jax", old_archive);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(127);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      signal(SIGINT, SIG_DFL);
+      signal(SIGTERM, SIG_DFL);
+      execl(JAXPACK_PATH, "jaxpack", "a", "-m3", "out.jax", "large.bin", static_cast<char*>(nullptr));
+      _exit(127);
     }
-  });
-  const int code = run("a -m1 out.jax big.txt");
-  done = true;
-  grower.join();
-  EXPECT_EQ(code, 1) << output_;
-  EXPECT_TRUE(printed("jaxpack: warning: big.txt changed while it was packed")) << output_;
-  EXPECT_EQ(run("t out.jax"), 0) << output_;
-  EXPECT_TRUE(printed("All OK")) << output_;
+    ASSERT_GT(pid, 0);
+    // Wait until the temporary file is there and being written.
+    bool writing = false;
+    for (int i = 0; i < 2000 && !writing; i++) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+        const std::string name = entry.path().filename().string();
+        std::error_code error;
+        if (name.rfind("out.jax.jaxpack-", 0) == 0 && fs::file_size(entry.path(), error) > 0 && !error)
+          writing = true;
+      }
+    }
+    EXPECT_TRUE(writing);
+    kill(pid, signal_number);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+      EXPECT_EQ(entry.path().filename().string().find(".jaxpack-"), std::string::npos) << entry.path();
+    }
+    const std::vector<uint8_t> kept = read("out.jax");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), old_archive);
+  }
 }
 
 // The peak memory of a child that runs command, in KiB.
@@ -137,13 +226,7 @@ TEST_F(PackRun, MemoryDoesNotGrowWithTheFile) {
   GTEST_SKIP() << "the sanitizer's own memory hides the packer's";
 #endif
   const uint64_t size = uint64_t{128} << 20;
-  {
-    std::FILE* f = std::fopen((dir_ / "large.bin").c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(std::fseek(f, static_cast<long>(size - 1), SEEK_SET), 0);
-    std::fputc('!', f);
-    std::fclose(f);
-  }
+  make_sparse_file(dir_ / "large.bin", size);
   for (const char* level : {"-m0", "-m1"}) {
     SCOPED_TRACE(level);
     const long peak = child_peak_kib("cd '" + dir_.string() + "' && '" JAXPACK_PATH "' a " + level +

@@ -246,6 +246,38 @@ TEST(PpmPacker, SmallFilesAreJudgedTogether) {
   EXPECT_TRUE(kinds.back());
 }
 
+// Parts whose sample does not shrink (random bytes, packed media) are coded
+// as literals alone, without a search for matches, close to their own size,
+// in a solid run too; a later copy of them still becomes matches into the
+// window, and text between them is packed as it was.
+TEST(PpmPacker, PartsThatDoNotShrinkAreLiterals) {
+  const Bytes noise = random_data(300000, 90);
+  const Bytes text = text_data(200000, 91);
+  const struct {
+    const char* name;
+    const Bytes& data;
+    std::vector<bool> literals;
+    size_t most;  // packed bytes
+  } files[] = {
+      {"noise", noise, {true, true, true}, noise.size() + noise.size() / 500},
+      {"text after it", text, {false, false}, text.size() / 3},
+      {"the noise again", noise, {false, false, false}, noise.size() / 50},
+      {"the text again", text, {false, false}, text.size() / 50},
+  };
+  jaxpack::MixedPackerOptions o = options_of(jaxpack::PpmUse::automatic);
+  o.level = 5;
+  o.part_bytes = 100000;
+  jaxpack::MixedPacker packer(o);
+  Unpacker unpacker;
+  for (size_t i = 0; i < std::size(files); i++) {
+    SCOPED_TRACE(files[i].name);
+    const Bytes packed = packer.pack(files[i].data.data(), files[i].data.size(), i > 0);
+    EXPECT_EQ(packer.last_literal_parts(), files[i].literals);
+    EXPECT_LE(packed.size(), files[i].most);
+    EXPECT_TRUE(unpacker.unpack(packed, files[i].data.size(), i > 0) == files[i].data);
+  }
+}
+
 // An x86 program gets the x86 filter and goes to LZ blocks with its filter
 // records, between text files that PPM packs, in one solid run.
 TEST(PpmPacker, FilteredProgramsStayLzInsideAPpmRun) {

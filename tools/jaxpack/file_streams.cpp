@@ -65,6 +65,8 @@ bool FileSource::stamp(Stamp& out) const {
 #else
   out.seconds = static_cast<long long>(info.st_mtim.tv_sec);
   out.nanoseconds = static_cast<long>(info.st_mtim.tv_nsec);
+  out.change_seconds = static_cast<long long>(info.st_ctim.tv_sec);
+  out.change_nanoseconds = static_cast<long>(info.st_ctim.tv_nsec);
 #endif
   return true;
 }

@@ -21,8 +21,11 @@ class FileSource : public DataSource {
   const std::string& open_error() const { return open_error_; }
   bool rewind() override;
   bool read(uint8_t* buffer, size_t capacity, size_t& got) override;
-  // Size and modification time as they were when the file was opened.
+  // Size as it was when the file was opened.
   uint64_t expected_size() const override { return opened_.size; }
+  // Size, modification time or change time differ from when the file was
+  // opened. The change time catches what the other two miss: a write in
+  // place that keeps the size and puts the old modification time back.
   bool changed() const override;
   // Hands the open file to the caller, who closes it.
   std::FILE* release() {
@@ -36,6 +39,8 @@ class FileSource : public DataSource {
     uint64_t size = 0;
     long long seconds = 0;
     long nanoseconds = 0;
+    long long change_seconds = 0;
+    long change_nanoseconds = 0;
     bool operator==(const Stamp&) const = default;
   };
   bool stamp(Stamp& out) const;

@@ -92,6 +92,33 @@ class LzEncoderState {
     return out_.take();
   }
 
+  std::vector<uint8_t> encode_literals(const uint8_t* data, size_t size, LzPartEnd end) {
+    size_t done = 0;
+    while (done < size) {
+      const size_t take = std::min<size_t>(size - done, kChunk);
+      slide();
+      buf_.insert(buf_.end(), data + done, data + done + take);
+      done += take;
+      // What an earlier part left unparsed goes out as literals too.
+      for (uint32_t at = pos_; at < buf_.size(); at++) {
+        tokens_.push_back({LzTokenKind::literal, buf_[at], 0, 0});
+        if (tokens_.size() >= block_limit_) write_block(LzPartEnd::none);
+      }
+      pos_ = static_cast<uint32_t>(buf_.size());
+    }
+    covered_ += size;
+    if (end == LzPartEnd::none) {
+      write_block(LzPartEnd::none);
+      return out_.take_whole_bytes();
+    }
+    write_block(end);
+    return out_.take();
+  }
+
+  size_t history_matches(const uint8_t* data, size_t size) {
+    return parser_.history_matches(buf_.data(), static_cast<uint32_t>(buf_.size()), pos_, data, size);
+  }
+
   void skip(const uint8_t* data, size_t size) {
     size_t done = 0;
     while (done < size) {
@@ -467,6 +494,14 @@ std::vector<uint8_t> LzEncoder::encode_part(const uint8_t* data, size_t size, Lz
   return state_->encode_part(data, size, end);
 }
 
+std::vector<uint8_t> LzEncoder::encode_literals(const uint8_t* data, size_t size, LzPartEnd end) {
+  return state_->encode_literals(data, size, end);
+}
+
 void LzEncoder::skip(const uint8_t* data, size_t size) { state_->skip(data, size); }
+
+size_t LzEncoder::history_matches(const uint8_t* data, size_t size) {
+  return state_->history_matches(data, size);
+}
 
 }  // namespace jaxpack

@@ -61,7 +61,15 @@ class LzEncoder {
   // they are window history for later matches, and the decoder has no LZ tables after them.
   void begin_file(bool solid_continue);
   std::vector<uint8_t> encode_part(const uint8_t* data, size_t size, LzPartEnd end);
+  // The same with every byte a literal, without a search for matches: for
+  // data that matches would not shrink, at a small fraction of the time.
+  // The bytes still become window history for later matches.
+  std::vector<uint8_t> encode_literals(const uint8_t* data, size_t size, LzPartEnd end);
   void skip(const uint8_t* data, size_t size);
+  // How many bytes of data long matches into the window as it stands would
+  // cover (a copy of an earlier file), from a quick look; nothing changes
+  // for the decoder.
+  size_t history_matches(const uint8_t* data, size_t size);
 
  private:
   std::unique_ptr<LzEncoderState> state_;

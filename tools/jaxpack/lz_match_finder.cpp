@@ -80,4 +80,21 @@ int LzMatchFinder::find(const uint8_t* buf, uint32_t pos, uint32_t avail, int de
   return found;
 }
 
+uint32_t LzMatchFinder::longest_for(const uint8_t* buf, uint32_t size, const uint8_t* probe, uint32_t avail,
+                                    int depth, uint32_t reach) const {
+  if (avail < 4) return 0;
+  uint32_t best = 0;
+  int32_t cand = head_[hash4(probe)];
+  while (cand >= 0 && static_cast<uint32_t>(cand) < size && depth-- > 0) {
+    if (size - static_cast<uint32_t>(cand) > reach) break;
+    const uint32_t len =
+        lz_match_length(buf + cand, probe, std::min(avail, size - static_cast<uint32_t>(cand)));
+    best = std::max(best, len);
+    const int32_t next = chain_[static_cast<uint32_t>(cand) & window_mask_];
+    if (next >= cand) break;
+    cand = next;
+  }
+  return best;
+}
+
 }  // namespace jaxpack

@@ -52,6 +52,12 @@ class LzMatchFinder {
   int find(const uint8_t* buf, uint32_t pos, uint32_t avail, int depth, uint32_t nice, LzMatch* out,
            int max_out) const;
 
+  // The longest match for bytes that are not in the buffer (yet) among the
+  // positions entered, walking at most depth links: probe has avail bytes,
+  // buf has size, and a match may start no further than reach back from size.
+  uint32_t longest_for(const uint8_t* buf, uint32_t size, const uint8_t* probe, uint32_t avail, int depth,
+                       uint32_t reach) const;
+
  private:
   static uint32_t read3(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16); }
   static uint32_t hash3(const uint8_t* p) { return (read3(p) * 0x9E3779B1u) >> (32 - kLast3Bits); }

@@ -24,6 +24,31 @@ void LzParser::rebase(uint32_t delta) {
   inserted_ = inserted_ >= delta ? inserted_ - delta : 0;
 }
 
+size_t LzParser::history_matches(const uint8_t* buf, uint32_t size, uint32_t pos, const uint8_t* probe,
+                                 size_t length) {
+  // A match this long pays whatever the tables; looking every 64 bytes
+  // finds the copies of earlier files that matter here at little cost. The
+  // walk goes deep: over a window of random bytes a chain holds a hundred
+  // positions, and the copy's may be the oldest.
+  constexpr uint32_t kLongMatch = 32;
+  constexpr size_t kStep = 64;
+  constexpr int kDepth = 512;
+  insert_until(buf, size, pos);
+  const uint32_t reach = kMaxDistance > length ? kMaxDistance - static_cast<uint32_t>(length) : 0;
+  size_t covered = 0;
+  for (size_t at = 0; at + 4 <= length;) {
+    const uint32_t avail = static_cast<uint32_t>(std::min<size_t>(length - at, kMaxMatch));
+    const uint32_t found = finder_.longest_for(buf, size, probe + at, avail, kDepth, reach);
+    if (found >= kLongMatch) {
+      covered += found;
+      at += found;
+    } else {
+      at += kStep;
+    }
+  }
+  return covered;
+}
+
 void LzParser::set_prices(const uint8_t* lengths) {
   // Symbols without a code in the last block are priced as rare ones.
   auto price = [&](int index, int fallback) {

@@ -38,6 +38,11 @@ class LzParser {
   // stopped, which may be past end when a match crossed it. Tokens are
   // appended to out.
   uint32_t parse(const uint8_t* buf, uint32_t size, uint32_t pos, uint32_t end, std::vector<LzToken>& out);
+  // How many of the bytes in probe long matches into buf[0 .. pos) would
+  // cover, from a quick look at every few positions: the bytes buf holds
+  // up to pos are entered into the match finder first (as parsing would).
+  size_t history_matches(const uint8_t* buf, uint32_t size, uint32_t pos, const uint8_t* probe,
+                         size_t length);
   // The buffer lost its first delta bytes.
   void rebase(uint32_t delta);
   // Bit costs taken from the code lengths of the block just written; they

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tools/jaxpack/signal_cleanup.h"
+
 namespace jaxpack {
 
 PendingFile::~PendingFile() { discard(); }
@@ -35,7 +37,7 @@ bool PendingFile::create(std::string& error) {
   std::vector<char> name(final_name_.begin(), final_name_.end());
   for (const char c : std::string(".jaxpack-XXXXXX")) name.push_back(c);
   name.push_back(0);
-  const int fd = ::mkstemp(name.data());
+  const int fd = create_guarded_temporary(name.data(), signal_guard_);
   if (fd < 0) {
     error = "cannot create " + system_error_text(final_name_, errno);
     return false;
@@ -76,6 +78,8 @@ bool PendingFile::commit(std::string& error) {
     return false;
   }
   temporary_name_.clear();
+  release_temporary_file(signal_guard_);
+  signal_guard_ = -1;
   return true;
 }
 
@@ -84,6 +88,8 @@ void PendingFile::discard() {
   sink_.reset();
   if (!temporary_name_.empty()) std::remove(temporary_name_.c_str());
   temporary_name_.clear();
+  release_temporary_file(signal_guard_);
+  signal_guard_ = -1;
 }
 
 }  // namespace jaxpack

@@ -33,6 +33,8 @@ class PendingFile {
  private:
   std::string final_name_;
   std::string temporary_name_;
+  // Keeps a signal that ends the run from leaving the temporary file.
+  int signal_guard_ = -1;
   std::unique_ptr<FileSink> sink_;
 };
 

@@ -19,6 +19,12 @@ constexpr size_t kSmallRun = 4 * kSampleBytes;
 // the cheapest path of level 5 and a few percent larger, which the margin
 // PPM must win by covers.
 constexpr int kSampleLzLevel = 4;
+// A part whose sample LZ does not shrink by a 64th (random bytes, packed
+// media) is written as literals alone: a search for matches there costs
+// twenty times the literals' time and saves nothing. Unless long matches
+// into the window cover a 16th of it: a copy of an earlier file.
+constexpr size_t kShrinkDivisor = 64;
+constexpr size_t kCopiedDivisor = 16;
 
 }  // namespace
 
@@ -29,31 +35,41 @@ MixedPacker::MixedPacker(const MixedPackerOptions& options)
       sample_lz_(LzEncoderOptions{std::min(options.level, kSampleLzLevel)}),
       sample_ppm_(options.ppm_settings) {}
 
-bool MixedPacker::part_is_ppm(size_t index, const uint8_t* data, size_t size) {
-  if (!options_.forced_kinds.empty()) return options_.forced_kinds[index % options_.forced_kinds.size()];
-  if (options_.ppm != PpmUse::automatic) return options_.ppm == PpmUse::always;
+MixedPacker::PartKind MixedPacker::part_kind(size_t index, const uint8_t* data, size_t size) {
+  if (!options_.forced_kinds.empty()) {
+    return options_.forced_kinds[index % options_.forced_kinds.size()] ? PartKind::ppm : PartKind::lz;
+  }
+  if (options_.ppm != PpmUse::automatic) return options_.ppm == PpmUse::always ? PartKind::ppm : PartKind::lz;
   if (size >= kSmallPart) {
     since_judged_ = 0;
-    return sample_is_ppm(data, std::min(size, kSampleBytes));
+    return judge(data, std::min(size, kSampleBytes), data, size);
   }
-  if (previous_kind_ >= 0 && since_judged_ + size < kSmallRun) {
+  if (judged_ && since_judged_ + size < kSmallRun) {
     since_judged_ += size;
-    return previous_kind_ == 1;
+    return previous_kind_;
   }
   since_judged_ = 0;
   std::vector<uint8_t> sample(recent_);
   sample.insert(sample.end(), data, data + size);
   if (sample.size() > kSampleBytes) sample.erase(sample.begin(), sample.end() - kSampleBytes);
-  return sample_is_ppm(sample.data(), sample.size());
+  return judge(sample.data(), sample.size(), data, size);
 }
 
-bool MixedPacker::sample_is_ppm(const uint8_t* data, size_t n) {
-  const size_t lz_size = sample_lz_.encode(data, n, false).size();
+MixedPacker::PartKind MixedPacker::judge(const uint8_t* sample, size_t n, const uint8_t* part,
+                                         size_t part_size) {
+  const size_t lz_size = sample_lz_.encode(sample, n, false).size();
+  if (lz_size * kShrinkDivisor >= n * (kShrinkDivisor - 1)) {
+    // Random-like on its own; a copy of what came before still packs to
+    // almost nothing.
+    const size_t probe = std::min(part_size, kSampleBytes);
+    return lz_.history_matches(part, probe) * kCopiedDivisor >= probe ? PartKind::lz : PartKind::literals;
+  }
   std::vector<uint8_t> ppm_out;
   sample_ppm_.begin_file(false);
-  sample_ppm_.write_block(data, n, true, ppm_out);
-  return ppm_out.size() * 100 < lz_size * 97 &&
-         (lz_size - ppm_out.size()) * 1000 >= n * options_.ppm_gain_per_mille;
+  sample_ppm_.write_block(sample, n, true, ppm_out);
+  const bool ppm = ppm_out.size() * 100 < lz_size * 97 &&
+                   (lz_size - ppm_out.size()) * 1000 >= n * options_.ppm_gain_per_mille;
+  return ppm ? PartKind::ppm : PartKind::lz;
 }
 
 void MixedPacker::remember(const uint8_t* data, size_t size) {
@@ -72,7 +88,9 @@ std::vector<uint8_t> MixedPacker::pack(const uint8_t* data, size_t size, bool co
     // ride in LZ blocks.
     ppm_.begin_file(continue_solid);
     kinds_.assign(1, false);
-    previous_kind_ = 0;
+    literal_parts_.assign(1, false);
+    previous_kind_ = PartKind::lz;
+    judged_ = true;
     ppm_.skip(filtered.bytes.data(), filtered.bytes.size());
     remember(data, size);
     return lz_.encode(filtered.bytes.data(), filtered.bytes.size(), continue_solid, filtered.blocks);
@@ -87,8 +105,9 @@ void MixedPacker::begin_file(bool continue_solid) {
   ppm_.begin_file(continue_solid);
   lz_.begin_file(continue_solid);
   kinds_.clear();
+  literal_parts_.clear();
   if (!continue_solid) {
-    previous_kind_ = -1;
+    judged_ = false;
     recent_.clear();
     since_judged_ = 0;
   }
@@ -106,19 +125,25 @@ void MixedPacker::pack_part(const uint8_t* data, size_t size, bool last, std::ve
   for (size_t at = 0; at < size; at += part) {
     const size_t n = std::min(part, size - at);
     const bool ends_file = last && at + n == size;
-    const bool ppm = part_is_ppm(kinds_.size(), data + at, n);
+    const PartKind kind = part_kind(kinds_.size(), data + at, n);
     remember(data + at, n);
-    kinds_.push_back(ppm);
-    previous_kind_ = ppm ? 1 : 0;
+    kinds_.push_back(kind == PartKind::ppm);
+    literal_parts_.push_back(kind == PartKind::literals);
+    previous_kind_ = kind;
+    judged_ = true;
+    const LzPartEnd lz_end = ends_file ? LzPartEnd::end_of_file : LzPartEnd::none;
     std::vector<uint8_t> bytes;
-    if (ppm) {
+    if (kind == PartKind::literals) {
+      bytes = lz_.encode_literals(data + at, n, lz_end);
+      ppm_.skip(data + at, n);
+    } else if (kind == PartKind::ppm) {
       // Leaving an LZ block takes its end-of-block code first; a file that
       // starts without LZ tables goes straight to the block header.
       bytes = lz_.encode_part(nullptr, 0, LzPartEnd::switch_kind);
       ppm_.write_block(data + at, n, ends_file, bytes);
       lz_.skip(data + at, n);
     } else {
-      bytes = lz_.encode_part(data + at, n, ends_file ? LzPartEnd::end_of_file : LzPartEnd::none);
+      bytes = lz_.encode_part(data + at, n, lz_end);
       ppm_.skip(data + at, n);
     }
     out.insert(out.end(), bytes.begin(), bytes.end());

@@ -13,6 +13,7 @@ namespace jaxpack {
 enum class PpmUse {
   never,      // LZ blocks only
   automatic,  // per part of a file, whichever packs a sample of it smaller
+              // (and literals alone where neither shrinks it)
   always,     // PPM blocks only
 };
 
@@ -46,10 +47,16 @@ class MixedPacker : public DataPacker {
   void pack_part(const uint8_t* data, size_t size, bool last, std::vector<uint8_t>& out) override;
   // The kind of each part of the file packed last, true for PPM.
   const std::vector<bool>& last_kinds() const { return kinds_; }
+  // Of the same parts, those coded as literals alone (LZ blocks without a
+  // search): their sample did not shrink.
+  const std::vector<bool>& last_literal_parts() const { return literal_parts_; }
 
  private:
-  bool part_is_ppm(size_t index, const uint8_t* data, size_t size);
-  bool sample_is_ppm(const uint8_t* data, size_t size);
+  enum class PartKind { lz, ppm, literals };
+  PartKind part_kind(size_t index, const uint8_t* data, size_t size);
+  // sample: what judges the part; part: its bytes, which may copy from the
+  // window when the sample alone does not shrink.
+  PartKind judge(const uint8_t* sample, size_t sample_size, const uint8_t* part, size_t part_size);
   void remember(const uint8_t* data, size_t size);
 
   MixedPackerOptions options_;
@@ -59,7 +66,9 @@ class MixedPacker : public DataPacker {
   LzEncoder sample_lz_;
   PpmBlockWriter sample_ppm_;
   std::vector<bool> kinds_;
-  int previous_kind_ = -1;  // of the last part packed in this solid run: 1 PPM, 0 LZ
+  std::vector<bool> literal_parts_;
+  bool judged_ = false;  // this solid run has a part of the kind previous_kind_ says
+  PartKind previous_kind_ = PartKind::lz;
   // The last bytes packed in this solid run (up to a sample's worth) and
   // how many have passed since the last judgement: small files are judged
   // together, on what came just before them.

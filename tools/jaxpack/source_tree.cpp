@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <vector>
 
-#include "archive/block_format.h"
-#include "runtime/oem_names.h"
+#include "runtime/display_text.h"
 #include "tools/jaxpack/file_streams.h"
 
 namespace jaxpack {
@@ -22,15 +22,11 @@ FileIdentity identity_from(const struct stat& info) {
 
 void note(const std::string& text) { std::fprintf(stderr, "jaxpack: %s\n", text.c_str()); }
 
-// The archive's 8-bit names are in the OEM code page. A name that is not
-// UTF-8 is stored there as its very bytes when they come back unchanged
-// through the module's conversion to the system's code page and back.
-bool stores_as_oem_name(const std::string& name) {
-  if (name.empty() || name.size() >= kNameCapacity) return false;
-  char converted[kNameCapacity * 4] = {};
-  name.copy(converted, name.size());
-  return oem_to_ansi_in_place(converted, sizeof converted) &&
-         ansi_to_oem_in_place(converted, sizeof converted) && name == converted;
+// A name as a message shows it: what is not UTF-8, and controls, as \xNN.
+std::string shown_name(const std::string& name) {
+  std::vector<char> shown(4 * name.size() + 1);
+  escape_for_display(name.c_str(), shown.data(), shown.size(), DisplayCharset::utf8);
+  return shown.data();
 }
 
 class TreeWalk {
@@ -128,20 +124,20 @@ class TreeWalk {
     return true;
   }
 
-  // The archived name: UTF-8 names as they are, others as 8-bit names when
-  // that keeps them; false (after a message) when the name is refused.
+  // The archived name, from a UTF-8 name; false (after a message) when the
+  // name is refused. A name in another encoding has no form an installer
+  // would give back: the archive's 8-bit names are in the OEM code page,
+  // which installers turn into the system's names (on Linux each byte from
+  // 0x80 up becomes a UTF-8 character, so caf\xE9 would become another
+  // name), and its wide names are Unicode.
   bool name_entry(const std::string& path, const std::string& name, EntryInfo& info) {
     if (is_valid_utf8(name)) {
       info.name = from_utf8(name);
       return true;
     }
-    if (!stores_as_oem_name(name)) {
-      refuse("skipping " + path + ": its name is not UTF-8 and cannot be stored unchanged");
-      return false;
-    }
-    note("storing " + path + " under its name's own bytes: the name is not UTF-8");
-    info.raw_name.emplace(name.begin(), name.end());
-    return true;
+    refuse("skipping " + shown_name(path) +
+           ": its name is not UTF-8, and an installer would give it another name");
+    return false;
   }
 
   const SourceWalkOptions& options_;

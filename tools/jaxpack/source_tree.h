@@ -46,8 +46,8 @@ struct SourceWalkOptions {
 // What the archive cannot hold is left out with a message on stderr and
 // refused set: anything that is neither a regular file, a folder nor a
 // symbolic link stored as one (FIFO, socket, device), a name holding "\" (the archive's separator), and a
-// name that is not UTF-8 unless its bytes store losslessly as the archive's 8-bit name. False (with error
-// set) when the argument itself cannot be stored or something cannot be examined.
+// name that is not UTF-8 (no installer would give it back), a folder with everything in it. False (with
+// error set) when the argument itself cannot be stored or something cannot be examined.
 bool collect_sources(const std::string& argument, const SourceWalkOptions& options,
                      std::vector<SourceEntry>& out, bool& refused, std::string& error);
 
