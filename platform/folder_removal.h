@@ -55,8 +55,8 @@ class FolderForRemoval {
   bool rename(const FindData& entry, const char* name);
 
  private:
-  // POSIX: the folder's descriptor and its listing. Windows: the folder's
-  // path with a trailing separator, and the search.
+  // POSIX: the folder's descriptor and its listing. Windows: 0 once open,
+  // the search, and the folder's path with a trailing separator.
   intptr_t fd_ = -1;
   void* listing_ = nullptr;
   char path_[kPathSize] = {};
