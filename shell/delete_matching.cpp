@@ -20,13 +20,12 @@ bool is_dots_part(const char* start, const char* end) {
   return true;
 }
 
-// Moves the entry that could not be deleted out of the way, to
-// "name.<n>.tmp" beside it, and, where the system keeps such a list, deletes
-// it at the next start.
-platform::FolderForRemoval* g_renaming_in = nullptr;
-const platform::FindData* g_renamed = nullptr;
+// Moves the entry that could not be deleted out of the way, to the first
+// free "name.<n>.tmp" beside it, and, where the system keeps such a list,
+// deletes it at the next start.
+platform::FolderForRemoval* g_looking_in = nullptr;
 
-bool take_name(const char* name) { return g_renaming_in->rename(*g_renamed, name); }
+bool is_free(const char* name) { return !g_looking_in->holds(name); }
 
 void move_aside(platform::FolderForRemoval& folder, const char* folder_path,
                 const platform::FindData& entry) {
@@ -35,12 +34,10 @@ void move_aside(platform::FolderForRemoval& folder, const char* folder_path,
   if (!append_bounded_text(prefix, sizeof(prefix), entry.name) ||
       !append_bounded_text(prefix, sizeof(prefix), "."))
     return;
-  g_renaming_in = &folder;
-  g_renamed = &entry;
-  const bool renamed = free_numbered_name(prefix, ".tmp", moved, sizeof(moved), take_name);
-  g_renaming_in = nullptr;
-  g_renamed = nullptr;
-  if (!renamed || platform::nt_major_version() == 0) return;
+  g_looking_in = &folder;
+  const bool found = free_numbered_name(prefix, ".tmp", moved, sizeof(moved), is_free);
+  g_looking_in = nullptr;
+  if (!found || !folder.rename(entry, moved) || platform::nt_major_version() == 0) return;
   char path[kNameBufferSize] = {};
   if (append_bounded_text(path, sizeof(path), folder_path) && append_bounded_text(path, sizeof(path), moved))
     platform::delete_at_restart(path);

@@ -33,8 +33,10 @@ bool remove_entry(char* path, size_t n, int depth) {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
   }
-  if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY);
-  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return DeleteFileA(path) != 0;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    return DeleteFileA(path) != 0;
+  }
   if (is_link(attributes)) return RemoveDirectoryA(path) != 0;
   if (depth >= kMaxDepth) return false;
   bool all_gone = true;
@@ -189,11 +191,8 @@ bool FolderForRemoval::holds(const char* name) {
 
 bool FolderForRemoval::rename(const FindData& entry, const char* name) {
   EntryPath from, to;
-  char16_t wide_name[kPathSize];
-  if (fd_ < 0 || !reaches_without_links(path_) || !join(path_, entry.name, entry.wide_name, &from) ||
-      !ansi_to_wide(name, wide_name, kPathSize) || !join(path_, name, wide_name, &to))
-    return false;
-  return move_file(from.narrow, from.wide, to.narrow, to.wide);
+  return fd_ >= 0 && reaches_without_links(path_) && join(path_, entry.name, entry.wide_name, &from) &&
+         join(path_, name, nullptr, &to) && move_file(from.narrow, from.wide, to.narrow, nullptr);
 }
 
 }  // namespace platform
