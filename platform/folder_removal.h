@@ -59,7 +59,9 @@ class FolderForRemoval {
   // the search, and the folder's path with a trailing separator.
   intptr_t fd_ = -1;
   void* listing_ = nullptr;
+#ifdef _WIN32
   char path_[kPathSize] = {};
+#endif
 };
 
 }  // namespace platform
