@@ -49,6 +49,7 @@ enum MessageId : int {
   kMsgYesNoPrompt = 168,
   kMsgLicenseNotAccepted = 169,
   kMsgUnsafeLink = 171,
+  kMsgStartupEntrySkipped = 176,  // "Skipping the startup entry %s: --noexec ..."
   kMsgSeekError = 516,
   kMsgNothingExtracted = 835,
   kMsgCommentCrcFailed = 1135,  // no built-in text

@@ -7,7 +7,6 @@
 #include "runtime/byte_text.h"
 #include "runtime/dbcs_table.h"
 #include "runtime/file_operations.h"
-#include "runtime/folder_scan.h"
 #include "runtime/name_parts.h"
 #include "shell/free_numbered_name.h"
 
@@ -21,17 +20,27 @@ bool is_dots_part(const char* start, const char* end) {
   return true;
 }
 
-// Moves the file that could not be deleted out of the way and, where the
-// system keeps such a list, deletes it at the next start.
-void move_aside(const FoundEntry& entry) {
-  char moved[kNameBufferSize];
+// Moves the entry that could not be deleted out of the way, to the first
+// free "name.<n>.tmp" beside it, and, where the system keeps such a list,
+// deletes it at the next start.
+platform::FolderForRemoval* g_looking_in = nullptr;
+
+bool is_free(const char* name) { return !g_looking_in->holds(name); }
+
+void move_aside(platform::FolderForRemoval& folder, const char* folder_path,
+                const platform::FindData& entry) {
   char prefix[kNameBufferSize] = {};
-  if (!append_bounded_text(prefix, sizeof(prefix), entry.path) ||
+  char moved[kNameBufferSize];
+  if (!append_bounded_text(prefix, sizeof(prefix), entry.name) ||
       !append_bounded_text(prefix, sizeof(prefix), "."))
     return;
-  if (!free_numbered_name(prefix, ".tmp", moved, sizeof(moved))) return;
-  if (move_file(entry.path, entry.wide_path, moved, nullptr) && platform::nt_major_version() != 0)
-    platform::delete_at_restart(moved);
+  g_looking_in = &folder;
+  const bool found = free_numbered_name(prefix, ".tmp", moved, sizeof(moved), is_free);
+  g_looking_in = nullptr;
+  if (!found || !folder.rename(entry, moved) || platform::nt_major_version() == 0) return;
+  char path[kNameBufferSize] = {};
+  if (append_bounded_text(path, sizeof(path), folder_path) && append_bounded_text(path, sizeof(path), moved))
+    platform::delete_at_restart(path);
 }
 }  // namespace
 
@@ -66,19 +75,21 @@ void delete_matching(const char* mask) {
   char folder[kNameBufferSize];
   if (!platform::current_folder(folder, sizeof(folder))) return;
   const bool at_root = is_root_folder(folder);
-  // The mask is taken relative to the destination: the file layer then
-  // reaches nothing through a link.
-  FolderScan scan;
-  scan.set_mask(mask);
-  FoundEntry entry;
-  while (scan.next_entry(&entry)) {
-    clear_attributes(entry.path, entry.wide_path);
-    if (entry.is_folder && platform::nt_major_version() != 4) {
-      if (at_root && has_wildcards(mask)) return;
-      platform::delete_tree(entry.path);
-    }
-    if (!file_exists(entry.path, entry.wide_path)) continue;
-    if (delete_file(entry.path, entry.wide_path)) continue;
-    move_aside(entry);
+  // The mask's folder is opened once, reached without passing through a
+  // link, and everything below works through it: a folder swapped for a
+  // link after the check above leads nowhere.
+  char mask_folder[kNameBufferSize];
+  folder_part(mask, mask_folder, sizeof(mask_folder));
+  const char* pattern = name_part(mask);
+  platform::FolderForRemoval place;
+  if (!place.open(mask_folder)) return;
+  platform::FindData entry;
+  while (place.next_match(pattern, &entry)) {
+    const bool is_folder = (entry.attributes & platform::kAttrFolder) != 0;
+    if (is_folder && at_root && has_wildcards(mask)) return;
+    // Windows NT 4 removes no folders this way; they are moved aside.
+    if (!(is_folder && platform::nt_major_version() == 4) && place.remove(entry)) continue;
+    if (!place.holds(entry.name)) continue;
+    move_aside(place, mask_folder, entry);
   }
 }

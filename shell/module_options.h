@@ -9,7 +9,8 @@
 //   --info         title, sizes, file count, whether anything is encrypted
 //   --target DIR   the destination, not asked for (created when missing)
 //   --accept       the license accepted without asking
-//   --noexec       no Setup or Presetup program is started
+//   --noexec       no program of the package runs: no Setup or Presetup
+//                  program is started, no startup entry (Shortcut=T) made
 struct ModuleOptions {
   bool help = false;
   bool list = false;

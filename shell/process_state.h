@@ -7,7 +7,7 @@ struct ProcessState {
   char command_tail[1024] = {};
   int silent_mode = 0;
   bool silent_from_command_line = false;
-  bool no_setup_programs = false;  // --noexec: extract, but start no Setup or Presetup program
+  bool no_setup_programs = false;  // --noexec: no Setup or Presetup program, no startup entry
   char* comment_text = nullptr;
   int32_t comment_length = 0;
   int run_state = 0;  // 0 running, 1 cancelled by the user, 2 closing

@@ -8,6 +8,7 @@
 #include "runtime/error_reports.h"
 #include "runtime/file_operations.h"
 #include "runtime/heap_memory.h"
+#include "runtime/message_ids.h"
 #include "runtime/name_parts.h"
 #include "shell/delete_matching.h"
 #include "shell/folder_path.h"
@@ -90,6 +91,12 @@ void run_shortcut(const ScriptLine& line) {
   char link_path[kNameBufferSize];
   if (!shortcut_link_path(special, subfolder, name_field, target, platform::kShortcutExtension, link_folder,
                           link_path)) {
+    return;
+  }
+  // A startup entry runs the package's program at the next login: --noexec
+  // means that no program of the package runs, now or later.
+  if (shortcut_folder(kind) == ShortcutFolder::startup && process_state().no_setup_programs) {
+    installer_face().show_message(kMsgStartupEntrySkipped, link_path);
     return;
   }
   create_folder_path(link_path, true);

@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/folder_removal.h"
+#include "platform/own_folder.h"
 #include "platform/system_folders.h"
 #include "runtime/bounded_copy.h"
 #include "runtime/byte_text.h"
@@ -21,27 +22,32 @@ bool system_temp_folder(char* out) {
   return true;
 }
 
-// The folder the temporary folder lies in: folder without its name, in the
-// form full_path gives, and without a trailing separator.
-void parent_of(const char* folder, char* out) {
-  char parent[kNameBufferSize];
-  copy_bounded(parent, folder, sizeof(parent));
-  remove_name_part(parent);
-  full_path(parent, out);
-}
-
-// The folder prepare_temp_folder made; empty when none.
+// The folder prepare_temp_folder made, and its identity; empty when none.
 char g_prepared[kNameBufferSize];
+platform::FolderIdentity g_prepared_identity;
 
-bool make_new_folder(const char* name) {
-  return platform::create_folder(name, nullptr) == platform::FolderResult::created;
+bool make_new_folder(const char* name) { return platform::create_own_folder(name, &g_prepared_identity); }
+
+// Whether the folder name is still the one prepare_temp_folder made: the
+// same identity, or, where the system cannot tell one, the same full path.
+bool is_prepared_folder(const char* name) {
+  if (g_prepared_identity.is_known()) {
+    platform::FolderIdentity identity;
+    return platform::folder_identity(name, &identity) && identity == g_prepared_identity;
+  }
+  char full[kNameBufferSize], prepared[kNameBufferSize];
+  if (!platform::full_path(name, full, sizeof(full)) ||
+      !platform::full_path(g_prepared, prepared, sizeof(prepared)))
+    return false;
+  return compare_nocase(full, prepared) == 0;
 }
 
 // The folder made for a run that did not use it (the temporary mode
 // declined, another destination typed) goes when it is still empty.
 void remove_unused_prepared_folder() {
-  if (g_prepared[0]) platform::remove_empty_folder(g_prepared);
+  if (g_prepared[0] && is_prepared_folder(g_prepared)) platform::remove_empty_folder(g_prepared);
   g_prepared[0] = 0;
+  g_prepared_identity = platform::FolderIdentity{};
 }
 }  // namespace
 
@@ -51,33 +57,18 @@ void prepare_temp_folder(char* out) {
   if (!system_temp_folder(prefix) || !append_bounded_text(prefix, sizeof(prefix), kTempPrefix)) return;
   // The folder is made here, at once with the choice of its name: in a
   // temporary folder that others can write to, nobody can put a folder or a
-  // link of their own there in between.
+  // link of their own there in between. Only its owner can enter it.
   remove_unused_prepared_folder();
   if (free_numbered_name(prefix, "", out, kNameBufferSize, make_new_folder))
     copy_bounded(g_prepared, out, sizeof(g_prepared));
 }
 
-namespace {
-// The current folder, when it is a temporary folder to remove, into folder.
-bool in_temp_folder(char* folder) {
-  if (!platform::current_folder(folder, kNameBufferSize)) return false;
-  if (process_state().temp_mode_declined) return false;
-  const char* name = name_part(folder);
-  if (str_length(name) < str_length(kTempPrefix) ||
-      compare_nocase_n(name, kTempPrefix, static_cast<size_t>(str_length(kTempPrefix))) != 0)
-    return false;
-  // Only a folder of the system's temporary folder: a destination the user
-  // typed over, whatever its name, is never wiped.
-  char temp[kNameBufferSize], temp_parent[kNameBufferSize], parent[kNameBufferSize];
-  if (!system_temp_folder(temp) || !append_bounded_text(temp, sizeof(temp), kTempPrefix)) return false;
-  parent_of(temp, temp_parent);
-  parent_of(folder, parent);
-  return compare_nocase(parent, temp_parent) == 0;
-}
-}  // namespace
-
 void remove_temp_folder() {
-  char folder[kNameBufferSize];
-  if (in_temp_folder(folder) && platform::set_current_folder("..")) platform::delete_tree(folder);
+  // Only the folder this run made, and only once the run has gone into it:
+  // the current folder is that very folder. Whatever else the user stands
+  // in, whatever its name, stays.
+  if (g_prepared[0] && !process_state().temp_mode_declined && is_prepared_folder(".") &&
+      platform::set_current_folder(".."))
+    platform::delete_tree(g_prepared, &g_prepared_identity);
   remove_unused_prepared_folder();
 }

@@ -43,6 +43,7 @@
 #define JAX_HAVE_OPENAT2 0
 #endif
 
+#include "platform/posix/folder_lookup.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -643,6 +644,15 @@ void find_close(SearchHandle handle) {
   if (search->dir) closedir(search->dir);
   delete search;
 }
+
+// --- For the other POSIX parts (platform/posix/folder_lookup.h) --------------
+
+int open_folder_without_links(const char* path) {
+  ParentFolder parent(path);
+  return open_at(parent, O_RDONLY | O_DIRECTORY);
+}
+
+bool name_matches_pattern(const char* pattern, const char* name) { return matches(pattern, name); }
 
 // --- Times -------------------------------------------------------------------
 

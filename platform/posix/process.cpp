@@ -25,11 +25,11 @@ void put(char c) {
 }
 
 // One argument as the Windows C run-time reads it back: in double quotes
-// when it is empty or holds a blank, with quotes inside escaped by a
-// backslash and the backslashes before them (or before the closing quote)
-// doubled.
+// when it is empty or holds a blank or a double quote, with quotes inside
+// escaped by a backslash and the backslashes before them (or before the
+// closing quote) doubled.
 void put_argument(const char* a) {
-  if (*a != 0 && strpbrk(a, " \t") == nullptr) {
+  if (*a != 0 && strpbrk(a, " \t\"") == nullptr) {
     while (*a) put(*a++);
     return;
   }

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "platform/folder_removal.h"
 #include "tests/shell/action_fixtures.h"
 #include "tests/support/temp_folder.h"
 
@@ -135,6 +136,43 @@ TEST_F(DeleteMatching, RemovesLinksNeverWhatTheyPointTo) {
   delete_matching("*");
   EXPECT_EQ(left(), std::set<std::string>{});
   EXPECT_EQ(read_text_file(outside_ / "x.tmp"), "outside");
+}
+
+// A local user who can write the destination swaps a folder of the mask for
+// a link to a folder outside it, after the mask was checked: the folder is
+// opened without passing through the link, and nothing outside is touched.
+TEST_F(DeleteMatching, AFolderSwappedForALinkAfterTheCheckLeadsNowhere) {
+  fs::create_directories(outside_ / "deeper");
+  write_text_file(outside_ / "deeper" / "d.txt", "outside");
+  ScopedCurrentFolder in_destination(destination_);
+  ASSERT_TRUE(is_deletable_mask("sub/deeper"));
+  ASSERT_TRUE(is_deletable_mask("sub\\*.tmp"));
+  fs::rename(destination_ / "sub", destination_ / "moved");
+  fs::create_directory_symlink(outside_, destination_ / "sub");
+  // What the deleting goes on to do with the masks it checked.
+  platform::FolderForRemoval folder;
+  EXPECT_FALSE(folder.open("sub"));
+  EXPECT_FALSE(platform::delete_tree("sub/deeper"));
+  EXPECT_FALSE(platform::delete_tree("sub\\x.tmp"));
+  EXPECT_EQ(read_text_file(outside_ / "x.tmp"), "outside");
+  EXPECT_EQ(read_text_file(outside_ / "deeper" / "d.txt"), "outside");
+}
+
+// Once open, the folder is the one listed and emptied, whatever is put at
+// its name meanwhile.
+TEST_F(DeleteMatching, WorksInTheFolderItOpened) {
+  ScopedCurrentFolder in_destination(destination_);
+  platform::FolderForRemoval folder;
+  ASSERT_TRUE(folder.open("sub"));
+  fs::rename(destination_ / "sub", destination_ / "moved");
+  fs::create_directory_symlink(outside_, destination_ / "sub");
+  platform::FindData entry;
+  std::set<std::string> removed;
+  while (folder.next_match("*", &entry))
+    if (folder.remove(entry)) removed.insert(entry.name);
+  EXPECT_EQ(removed, (std::set<std::string>{"c.tmp", "deeper"}));
+  EXPECT_EQ(read_text_file(outside_ / "x.tmp"), "outside");
+  EXPECT_TRUE(fs::is_empty(destination_ / "moved"));
 }
 #endif
 

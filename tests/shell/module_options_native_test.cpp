@@ -102,6 +102,7 @@ TEST_F(ModuleOptionRuns, EachOption) {
   };
   const Case cases[] = {
       {"--help", 0, "--target DIR", "", ""},
+      {"--help", 0, "no startup entry", "", ""},
       {"--list", 0, "a.txt", "", ""},
       {"--check", 0, "", "", ""},
       {"--info", 0, "Title: Demo App", "", ""},

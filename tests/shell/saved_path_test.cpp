@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/saved_settings.h"
@@ -136,6 +137,42 @@ TEST_F(SavedPathStore, LeavesThePathWithoutSavePathOrSavedValue) {
   char empty[kNameBufferSize] = {};
   load_saved_path(empty);
   EXPECT_STREQ(empty, "");
+}
+
+// The installation has made the chosen folder current when it keeps it: a
+// folder typed relative to where the installer started is kept as the full
+// path of that folder, a full path as it was given.
+TEST_F(SavedPathStore, KeepsTheFullPathOfARelativeChoice) {
+  const std::string path = default_path("Relative");
+  ProcessState& state = process_state();
+  path.copy(state.default_path, sizeof(state.default_path) - 1);
+  state.default_path[path.size()] = 0;
+  state.save_path = true;
+  const std::filesystem::path chosen = std::filesystem::path(folder_.path()) / "chosen" / "sub";
+  std::filesystem::create_directories(chosen);
+  const std::string full = chosen.string();
+#ifdef _WIN32
+  const char* full_chosen = "D:\\Apps\\Mine";
+#else
+  const char* full_chosen = "/srv/apps/mine";
+#endif
+  const std::pair<const char*, std::string> cases[] = {
+      {"sub", full},
+      {".", full},
+      {"../sub", full},
+      {full_chosen, full_chosen},
+  };
+  for (const auto& [typed, kept] : cases) {
+    {
+      ScopedCurrentFolder inside(chosen);
+      save_chosen_path(typed);
+    }
+    char buffer[kNameBufferSize] = {};
+    path.copy(buffer, sizeof(buffer) - 1);
+    load_saved_path(buffer);
+    EXPECT_TRUE(std::filesystem::path(buffer).is_absolute()) << typed << ": " << buffer;
+    EXPECT_EQ(std::filesystem::weakly_canonical(buffer), std::filesystem::weakly_canonical(kept)) << typed;
+  }
 }
 
 TEST_F(SavedPathStore, AValueThatDoesNotFitLeavesThePath) {

@@ -185,6 +185,27 @@ TEST_F(SetupProgram, RunsTheProgramWithItsParametersAndTheTail) {
   }
 }
 
+// The installer's own command tail holds its arguments as the Windows C
+// run-time reads them: double quotes and backslashes inside one reach the
+// program as they were given.
+TEST_F(SetupProgram, TailArgumentsKeepTheirQuotesAndBackslashes) {
+  fs::copy_file(recorder_program(), "tail-setup.exe");
+  const std::pair<const char*, const char*> cases[] = {
+      {"\"a\\\"b\"", "arg:a\"b\n"},
+      {"a\\\"b", "arg:a\"b\n"},
+      {"\"say \\\"hi there\\\"\"", "arg:say \"hi there\"\n"},
+      {"\"C:\\new folder\\\\\" next", "arg:C:\\new folder\\\narg:next\n"},
+      {"\"x\\\\\\\"y\"", "arg:x\\\"y\n"},
+      {"back\\ \\\\server\\share", "arg:back\\\narg:\\\\server\\share\n"},
+      {"\"\" \"two words\"", "arg:\narg:two words\n"},
+  };
+  for (const auto& [tail, recorded] : cases) {
+    fs::remove("recorded.txt");
+    const std::string shown = run_command("tail-setup.exe", false, surroundings(tail, true));
+    EXPECT_EQ(shown.substr(0, shown.find("sfxname:")), recorded) << tail;
+  }
+}
+
 TEST_F(SetupProgram, MissingPresetupProgramRunsNothing) {
   fs::copy_file(recorder_program(), "present.exe");
   for (const char* command : {"missing.exe", "missing", "missing.exe /s"}) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
 #include <string>
 
@@ -71,41 +75,83 @@ TEST_F(TempModeFolder, AnUnusedFolderGoesWhenEmpty) {
   }
 }
 
+// Only the folder this run made goes, and only while the run stands in it:
+// not a folder of a similar name the user stands in (declining the license
+// or Ctrl-C ends such a run too), nor one put under the name of the run's
+// own folder.
 TEST_F(TempModeFolder, RemovesOnlyItsOwnFolder) {
   fs::create_directory(root_.path() + "/elsewhere");
+  enum class Standing { in_own, in_other, in_replaced };
   struct Case {
-    fs::path folder;
+    const char* name;
+    fs::path other;  // the folder stood in, when it is not the run's own
+    Standing standing;
     bool declined;
-    bool removed;
+    bool removed;  // the folder stood in
   };
   const Case cases[] = {
-      {temp_ / "JaxSFX0", false, true},
-      {temp_ / "jaxsfx7", false, true},
-      {temp_ / "JaxSFX3", true, false},  // the user said No to temporary mode
-      {temp_ / "Setup0", false, false},
-      {temp_ / "JaxSF", false, false},
+      {"own folder", {}, Standing::in_own, false, true},
+      {"declined", {}, Standing::in_own, true, false},  // the user said No to temporary mode
+      {"user folder of that kind", temp_ / "JaxSFX_mywork", Standing::in_other, false, false},
+      {"user folder, other case", temp_ / "jaxsfx7", Standing::in_other, false, false},
+      {"other name", temp_ / "Setup0", Standing::in_other, false, false},
       // A destination typed over with such a name, outside the temporary
       // folder.
-      {fs::path(root_.path()) / "elsewhere" / "JaxSFX0", false, false},
+      {"typed destination", fs::path(root_.path()) / "elsewhere" / "JaxSFX0", Standing::in_other, false,
+       false},
+      {"another folder at the run's name", {}, Standing::in_replaced, false, false},
   };
   for (const Case& c : cases) {
-    fs::create_directories(c.folder / "sub");
-    write_text_file(c.folder / "sub" / "file.txt", "data");
-    write_text_file(c.folder / "setup.exe", "program");
+    SCOPED_TRACE(c.name);
+    char made[kNameBufferSize];
+    prepare_temp_folder(made);
+    ASSERT_TRUE(fs::is_directory(made));
+    fs::path folder = c.standing == Standing::in_other ? c.other : fs::path(made);
+    if (c.standing == Standing::in_replaced) {
+      fs::rename(made, temp_ / "moved away");
+      fs::create_directory(made);
+    }
+    fs::create_directories(folder / "sub");
+    write_text_file(folder / "sub" / "file.txt", "data");
+    write_text_file(folder / "setup.exe", "program");
     process_state().temp_mode_declined = c.declined;
     {
-      ScopedCurrentFolder inside(c.folder);
+      ScopedCurrentFolder inside(folder);
       remove_temp_folder();
       if (c.removed) {
-        EXPECT_EQ(fs::current_path(), c.folder.parent_path()) << c.folder;
+        EXPECT_EQ(fs::current_path(), folder.parent_path());
       }
     }
-    EXPECT_EQ(fs::exists(c.folder), !c.removed) << c.folder;
+    EXPECT_EQ(fs::exists(folder), !c.removed);
     if (!c.removed) {
-      EXPECT_EQ(read_text_file(c.folder / "sub" / "file.txt"), "data") << c.folder;
+      EXPECT_EQ(read_text_file(folder / "sub" / "file.txt"), "data");
     }
+    // The run's own folder, unused and empty, goes all the same.
+    if (c.standing == Standing::in_other) {
+      EXPECT_FALSE(fs::exists(made));
+    }
+    process_state().temp_mode_declined = false;
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    fs::remove_all(temp_ / "moved away", ignored);
   }
 }
+
+#ifndef _WIN32
+// Only the owner can enter the folder, whatever the umask.
+TEST_F(TempModeFolder, OnlyItsOwnerCanEnterIt) {
+  for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{0277}}) {
+    const mode_t saved = umask(mask);
+    char name[kNameBufferSize];
+    prepare_temp_folder(name);
+    umask(saved);
+    ASSERT_TRUE(fs::is_directory(name)) << mask;
+    struct stat st;
+    ASSERT_EQ(stat(name, &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << std::oct << mask;
+  }
+}
+#endif
 
 #ifndef _WIN32
 TEST_F(TempModeFolder, RemovalNeverFollowsLinks) {
@@ -113,7 +159,9 @@ TEST_F(TempModeFolder, RemovalNeverFollowsLinks) {
   fs::create_directories(outside / "inner");
   write_text_file(outside / "keep.txt", "kept");
   write_text_file(outside / "inner" / "keep.txt", "kept");
-  const fs::path folder = temp_ / "JaxSFX0";
+  char made[kNameBufferSize];
+  prepare_temp_folder(made);
+  const fs::path folder = made;
   fs::create_directories(folder / "sub");
   fs::create_directory_symlink(outside, folder / "folder-link");
   fs::create_directory_symlink(outside / "inner", folder / "sub" / "inner-link");
