@@ -3,6 +3,7 @@
 #ifdef _WIN32
 #include <stddef.h>
 
+#include "platform/library_search.h"
 #include "runtime/error_reports.h"
 #include "runtime/heap_memory.h"
 
@@ -12,7 +13,12 @@
 // the module small.
 // The system calls it with the stack aligned to 4 bytes; the code below
 // keeps values of 16 bytes on the stack and needs it aligned to 16.
-extern "C" __attribute__((force_align_arg_pointer)) void __stdcall module_start() { module_main(); }
+// Before anything loads a library, the search for libraries leaves out the
+// folder the installer was started from.
+extern "C" __attribute__((force_align_arg_pointer)) void __stdcall module_start() {
+  platform::restrict_library_search();
+  module_main();
+}
 
 // Objects that live to the end of the process register their destructors
 // here. The process ends through ExitProcess and runs no exit-time code, so

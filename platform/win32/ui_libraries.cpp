@@ -5,6 +5,8 @@
 #include <objidl.h>
 #include <shlobj.h>
 
+#include "platform/win32/system_libraries.h"
+
 namespace platform {
 namespace {
 HMODULE g_rich_edit_1 = nullptr;
@@ -16,10 +18,14 @@ constexpr DWORD kAllControlClasses = 0x7FF;
 }  // namespace
 
 void load_ui_libraries() {
-  g_rich_edit_1 = LoadLibraryA("riched32.dll");
-  g_rich_edit_2 = LoadLibraryA("riched20.dll");
-  InitCommonControls();
-  if (const HMODULE controls = LoadLibraryA("COMCTL32.DLL")) {
+  g_rich_edit_1 = load_system_library("riched32.dll");
+  g_rich_edit_2 = load_system_library("riched20.dll");
+  // The common controls are loaded here rather than imported: the system
+  // resolves a program's imports before its first instruction, with the
+  // program's folder first in the search. Loading them registers their
+  // window classes (all that InitCommonControls would do); the rest are
+  // registered on request. They stay loaded to the end of the process.
+  if (const HMODULE controls = load_system_library("comctl32.dll")) {
     auto init = reinterpret_cast<InitControlsExFunction>(
         reinterpret_cast<void*>(GetProcAddress(controls, "InitCommonControlsEx")));
     if (init != nullptr) {
@@ -28,7 +34,6 @@ void load_ui_libraries() {
       classes.dwICC = kAllControlClasses;
       init(&classes);
     }
-    FreeLibrary(controls);
   }
   if (SHGetMalloc(&g_shell_allocator) != S_OK) g_shell_allocator = nullptr;
 }

@@ -391,6 +391,52 @@ else
   bad "$name" "jaxpack failed: $(tail -3 "$work/$name.pack.log")"
 fi
 
+# Libraries planted beside the installer and in the current folder under the
+# names of system libraries the module loads (the rich edit libraries, the
+# common controls) are never loaded: each leaves "<its path>.loaded" when it
+# is. Wine maps its own copy of a library it knows even where it found a file
+# of that name; WINEDLLOVERRIDES makes it load the file it found, as Windows
+# does.
+name=planted-libraries
+planted=(riched20 riched32 comctl32)
+# The library is built for the module's machine (the PE header's machine field).
+pe_header=$(od -An -tu4 -j60 -N4 "$module" | tr -d ' ')
+case $(od -An -tx2 -j$((pe_header + 4)) -N2 "$module" | tr -d ' ') in
+  014c) arch=i686 ;;
+  *) arch=x86_64 ;;
+esac
+compiler=$(command -v "$arch-w64-mingw32-g++-win32" || command -v "$arch-w64-mingw32-g++")
+plant_libraries() {  # plant_libraries <folder>
+  local library
+  for library in "${planted[@]}"; do cp "$work/planted.dll" "$1/$library.dll"; done
+}
+plant_in_destination() {
+  rm -f "$work/$name/"*.loaded
+  plant_libraries "$dest"
+}
+if [ -z "$compiler" ] || ! "$compiler" -shared -Os -s -static -Wl,--kill-at -o "$work/planted.dll" \
+     "$root/tests/e2e/planted_library.cpp" >"$work/$name.build.log" 2>&1; then
+  bad "$name" "the planted library was not built: $(tail -3 "$work/$name.build.log" 2>/dev/null)"
+elif ! make_installer "$name" -m0 -- app/readme.txt; then
+  bad "$name" "jaxpack failed: $(tail -3 "$work/$name.pack.log")"
+else
+  mkdir -p "$work/$name"
+  mv "$work/$name.exe" "$work/$name/"
+  plant_libraries "$work/$name"
+  prepare=plant_in_destination run_silently "$name" "$work/$name/$name.exe" \
+    WINEDLLOVERRIDES="$(IFS=,; echo "${planted[*]}")=n,b"
+  loaded=$(cd "$work" && ls "$name"/*.loaded "out-$name"/dest/*.loaded 2>/dev/null)
+  if [ -n "$loaded" ]; then
+    bad "$name" "planted libraries were loaded: $(echo $loaded)"
+  elif [ "$code" -ne 0 ]; then
+    bad "$name" "exit code $code: $(tail -5 "$work/$name.run.log")"
+  elif ! cmp -s "$dest/readme.txt" "$src/readme.txt"; then
+    bad "$name" "readme.txt not installed"
+  else
+    ok "$name"
+  fi
+fi
+
 # A module with nothing appended: the archive cannot be opened.
 cp "$module" "$work/bare.exe"
 run_installer bare
