@@ -1,5 +1,12 @@
 #include "shell/module_main.h"
 
+#include "shell/module_marker.h"
+
+// The marker by which the installer builder recognises a module. The entry
+// names it, so that the linker, which drops what nothing refers to, keeps it.
+constexpr ModuleMarker kModuleMarker = module_marker();
+static inline void keep_module_marker() { asm volatile("" : : "r"(kModuleMarker.bytes)); }
+
 #ifdef _WIN32
 #include <stddef.h>
 
@@ -12,7 +19,10 @@
 // the module small.
 // The system calls it with the stack aligned to 4 bytes; the code below
 // keeps values of 16 bytes on the stack and needs it aligned to 16.
-extern "C" __attribute__((force_align_arg_pointer)) void __stdcall module_start() { module_main(); }
+extern "C" __attribute__((force_align_arg_pointer)) void __stdcall module_start() {
+  keep_module_marker();
+  module_main();
+}
 
 // Objects that live to the end of the process register their destructors
 // here. The process ends through ExitProcess and runs no exit-time code, so
@@ -32,5 +42,8 @@ void* operator new(size_t bytes) {
 void operator delete(void* block) noexcept { mem_free(block); }
 void operator delete(void* block, size_t) noexcept { mem_free(block); }
 #else
-int main() { module_main(); }
+int main() {
+  keep_module_marker();
+  module_main();
+}
 #endif

@@ -9,6 +9,7 @@
 #include "archive/block_format.h"
 #include "tests/archive/block_walk.h"
 #include "tests/jaxpack/cli_harness.h"
+#include "tests/support/module_stand_in.h"
 
 namespace {
 using jaxpack_test::JaxpackRun;
@@ -20,7 +21,7 @@ class Cli : public JaxpackRun {
     write("app/readme.txt", "read me\n");
     write("app/data/table.bin", std::string(70000, 'x'));
     write("app/empty", "");
-    write("module.bin", std::string(4000, 'M'));
+    write("module.bin", jax_test::module_stand_in(4000, 'M'));
     write("catalogue.txt", "***messages**\nsXXXXXXXX=\"Installieren\"\n");
   }
 
@@ -251,7 +252,7 @@ TEST_F(Cli, ExitCodes) {
 
 // The module looks for its archive only within the first 524,272 bytes.
 TEST_F(Cli, ArchiveBeyondTheModulesSearch) {
-  write("big.bin", std::string(524273, 'M'));
+  write("big.bin", jax_test::module_stand_in(524273, 'M'));
   ASSERT_EQ(run("a out.jax app"), 0);
   EXPECT_EQ(run("sfx -m big.bin out.jax setup.exe"), 1);
   EXPECT_TRUE(printed("only within the first 524272 bytes")) << output_;
