@@ -19,7 +19,8 @@ set(jaxpack_module_folder lib/jaxpack)
 install(TARGETS jaxpack RUNTIME DESTINATION bin)
 install(TARGETS jaxsfx RUNTIME DESTINATION ${jaxpack_module_folder})
 if(JAXPACK_WINDOWS_MODULE)
-  install(PROGRAMS ${JAXPACK_WINDOWS_MODULE} DESTINATION ${jaxpack_module_folder} RENAME jaxsfx.exe)
+  # Not run here: read by jaxpack only.
+  install(FILES ${JAXPACK_WINDOWS_MODULE} DESTINATION ${jaxpack_module_folder} RENAME jaxsfx.exe)
 endif()
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/jaxpack-config.cmake ${CMAKE_SOURCE_DIR}/cmake/jaxpack_add_installer.cmake
         DESTINATION lib/cmake/jaxpack)

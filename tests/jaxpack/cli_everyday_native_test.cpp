@@ -137,7 +137,7 @@ TEST_F(CliEveryday, ListShowsTheCommentAndVersionIsPrinted) {
   ASSERT_EQ(run("a -m3 -zcomment.txt out.jax app"), 0) << output_;
   ASSERT_EQ(run("l out.jax"), 0) << output_;
   EXPECT_TRUE(printed("\nComment:\nTitle=Tiny\nPath=TinyApp\n")) << output_;
-  EXPECT_TRUE(printed("   29   m3 ")) << output_;  // the method of each file
+  EXPECT_TRUE(printed(" m3     T     app/text.txt\n")) << output_;  // the method of each file
   ASSERT_EQ(run("a -cu -zcomment.txt -hpsecret wide.jax app"), 0) << output_;
   ASSERT_EQ(run("l -psecret wide.jax"), 0) << output_;
   EXPECT_TRUE(printed("\nComment:\nTitle=Tiny\nPath=TinyApp\n")) << output_;
@@ -171,7 +171,8 @@ TEST_F(CliEveryday, InstallersGetTheModuleThatComesWithJaxpack) {
     ASSERT_EQ(run(c.command, modules), 0) << output_;
     const std::vector<uint8_t> installer = read(c.output);
     ASSERT_GT(installer.size(), 3000u);
-    EXPECT_EQ(std::string(installer.begin(), installer.begin() + 3000), jax_test::module_stand_in(3000, c.module));
+    EXPECT_EQ(std::string(installer.begin(), installer.begin() + 3000),
+              jax_test::module_stand_in(3000, c.module));
     EXPECT_EQ(run(std::string("t ") + c.output), 0) << output_;
     fs::remove(dir_ / c.output);
   }

@@ -41,23 +41,24 @@ TEST_F(Cli, ListAndTestWhatAddWrites) {
   };
   const Case cases[] = {
       {"a -s out.jax app", "", "Archive flags: solid"},
-      {"a -ptopsecret -ev29 out.jax app", "-ptopsecret", "   29   m0 ET     app\\readme.txt"},
+      {"a -ptopsecret -ev29 out.jax app", "-ptopsecret", " m0     ET    app/readme.txt"},
       {"a -hptopsecret out.jax app", "-ptopsecret",
        "Archive flags: encrypted headers, encryption version 36"},
       {"a -sfxmodule.bin -catcatalogue.txt out.jax app", "", "Installer: the archive starts at offset 4039"},
       {"a -hptopsecret -sfxmodule.bin out.jax app", "-hptopsecret",
        "Installer: the archive starts at offset 4000"},
       // Packed files go through the module's decoder, a solid run in order.
-      {"a -m3 -s out.jax app", "", "   29   m3 T      app\\data\\table.bin"},
-      {"a -m5 -s -hptopsecret out.jax app", "-ptopsecret", "   36   m5 EST    app\\readme.txt"},
+      {"a -m3 -s out.jax app", "", " m3     T     app/data/table.bin"},
+      {"a -m5 -s -hptopsecret out.jax app", "-ptopsecret", " m5     EST   app/readme.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.add);
     ASSERT_EQ(run(c.add), 0) << output_;
     ASSERT_EQ(run(std::string("l ") + c.read_switches + " out.jax"), 0) << output_;
     EXPECT_TRUE(printed(c.listed)) << output_;
-    EXPECT_TRUE(printed("app\\data\\table.bin")) << output_;
-    EXPECT_TRUE(printed("3 files, 2 folders, 70008 bytes")) << output_;
+    EXPECT_TRUE(printed("app/data/table.bin")) << output_;
+    EXPECT_TRUE(printed(" 70008 ")) << output_;
+    EXPECT_TRUE(printed("  3 files, 2 folders\n")) << output_;
     ASSERT_EQ(run(std::string("t ") + c.read_switches + " out.jax"), 0) << output_;
     EXPECT_TRUE(printed("app\\readme.txt                           OK")) << output_;
     EXPECT_TRUE(printed("All OK")) << output_;

@@ -56,8 +56,9 @@ TEST_F(InputChecks, OnlyModulesGoInFrontOfAnInstaller) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
     EXPECT_EQ(run(c.command), 1) << output_;
-    EXPECT_TRUE(printed("the module is not an installer module: it lacks the marker that jaxsfx and jaxsfx.exe "
-                        "carry"))
+    EXPECT_TRUE(
+        printed("the module is not an installer module: it lacks the marker that jaxsfx and jaxsfx.exe "
+                "carry"))
         << output_;
     EXPECT_FALSE(fs::exists(dir_ / c.output));
   }
@@ -88,8 +89,8 @@ TEST_F(InputChecks, DotAndDotSlashInputsWorkAsTarsDo) {
     fs::remove(dir_ / "listed.jax");
     fs::remove(dir_ / "app/listed.jax");
     const std::string archive = (dir_ / "listed.jax").string();
-    ASSERT_EQ(run_program("/bin/sh", "-c 'cd " + std::string(c.folder) + " && \"" JAXPACK_PATH "\" a " + archive +
-                                         " " + c.inputs + "'"),
+    ASSERT_EQ(run_program("/bin/sh", "-c 'cd " + std::string(c.folder) + " && \"" JAXPACK_PATH "\" a " +
+                                         archive + " " + c.inputs + "'"),
               0)
         << output_;
     EXPECT_EQ(listed_names(), c.names) << output_;

@@ -120,7 +120,10 @@ TEST_F(Listing, VolumeSetWholeFromItsFirstVolume) {
 // An installer's listing says which module it carries, how large, and
 // whether a message catalogue is in.
 TEST_F(Listing, InstallerShowsItsModuleAndCatalogue) {
-  write("modules/jaxsfx", "\x7F" "ELF" + jax_test::module_stand_in(3000, 'L').substr(4));
+  write("modules/jaxsfx",
+        "\x7F"
+        "ELF" +
+            jax_test::module_stand_in(3000, 'L').substr(4));
   write("modules/jaxsfx.exe", "MZ" + jax_test::module_stand_in(5000, 'W').substr(2));
   const std::string modules = "JAXPACK_MODULE_DIR='" + (dir_ / "modules").string() + "' ";
   const struct {

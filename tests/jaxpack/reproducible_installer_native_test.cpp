@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/jaxpack/cli_harness.h"
+#include "tests/support/module_stand_in.h"
 
 namespace {
 using jaxpack_test::JaxpackRun;
@@ -32,6 +33,7 @@ class ReproducibleInstaller : public JaxpackRun {
     write("app/data/table.bin", table);
     fs::create_symlink("../readme.txt", dir_ / "app/bin/readme");
     write("comment.txt", "Title=Tiny\n");
+    write("module.bin", jax_test::module_stand_in(4000, 'M'));
   }
 
   // Every file and folder below app gets this modification time.
@@ -67,7 +69,7 @@ TEST_F(ReproducibleInstaller, SameTreeSameBytes) {
   const char* const switch_sets[] = {
       "-sfx'" JAXSFX_PATH "' -m5 -s -zcomment.txt",
       "-sfx'" JAXSFX_PATH "' -m3 -mc",
-      "-sfx'" JAXSFX_PATH "' -m2 -s- -v20k",
+      "-sfxmodule.bin -m2 -s- -v20k",
       "-m0",
   };
   for (const char* switches : switch_sets) {

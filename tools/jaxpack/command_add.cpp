@@ -398,10 +398,10 @@ int run_add(const CommandLine& command) {
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
   // The ratio is the archive's: the module and the catalogue in front of it
   // are shown apart.
-  std::printf("jaxpack: %s\n", summary_text(first_file, files, input_bytes,
-                                            output_bytes - module.size() - catalogue.size(), seconds.count(),
-                                            module.size(), catalogue.size())
-                                   .c_str());
+  std::printf("jaxpack: %s\n",
+              summary_text(first_file, files, input_bytes, output_bytes - module.size() - catalogue.size(),
+                           seconds.count(), module.size(), catalogue.size())
+                  .c_str());
   // Files were left out or changed while they were read: the archive holds
   // what it could, and the caller hears of it.
   return refused || changed ? kExitMinor : kExitOk;

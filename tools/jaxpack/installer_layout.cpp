@@ -23,8 +23,8 @@ constexpr size_t kSignatureStopSize = 6;
 bool carries_module_marker(const std::vector<uint8_t>& bytes) {
   // Compared with the inverted bytes, so that this program does not carry the
   // marker itself.
-  return std::search(bytes.begin(), bytes.end(), kModuleMarkerInverted, kModuleMarkerInverted + kModuleMarkerSize,
-                     [](uint8_t byte, unsigned char inverted) {
+  return std::search(bytes.begin(), bytes.end(), kModuleMarkerInverted,
+                     kModuleMarkerInverted + kModuleMarkerSize, [](uint8_t byte, unsigned char inverted) {
                        return byte == static_cast<uint8_t>(~inverted);
                      }) != bytes.end();
 }
@@ -38,7 +38,8 @@ InstallerPrefix describe_installer_prefix(const std::vector<uint8_t>& prefix) {
     described.kind = InstallerPrefix::Kind::windows_module;
   }
   const auto* marker = reinterpret_cast<const uint8_t*>(kCatalogueMarker);
-  const auto catalogue = std::search(prefix.begin(), prefix.end(), marker, marker + std::strlen(kCatalogueMarker));
+  const auto catalogue =
+      std::search(prefix.begin(), prefix.end(), marker, marker + std::strlen(kCatalogueMarker));
   described.module_size = static_cast<uint64_t>(catalogue - prefix.begin());
   described.catalogue_size = static_cast<uint64_t>(prefix.end() - catalogue);
   described.marked = carries_module_marker(

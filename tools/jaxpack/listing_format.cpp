@@ -44,7 +44,8 @@ std::string unix_mode_text(uint32_t mode) {
   const struct {
     uint32_t type;
     char letter;
-  } types[] = {{0040000, 'd'}, {0120000, 'l'}, {0010000, 'p'}, {0140000, 's'}, {0020000, 'c'}, {0060000, 'b'}};
+  } types[] = {{0040000, 'd'}, {0120000, 'l'}, {0010000, 'p'},
+               {0140000, 's'}, {0020000, 'c'}, {0060000, 'b'}};
   std::string text = "-";
   for (const auto& type : types) {
     if ((mode & 0170000) == type.type) text[0] = type.letter;
