@@ -1,6 +1,7 @@
 # jaxpack_add_installer(<target>
-#     [OUTPUT <file>]          the installer (default: <target>, with .exe for
-#                              Windows), relative to the current build folder
+#     [OUTPUT <file>]          the installer (default: <NAME>-setup, with .exe
+#                              for Windows), relative to the current build
+#                              folder; not the target's own name
 #     [SYSTEM linux|windows]   its module (default: the system the project is
 #                              built for)
 #     [NAME <folder>]          the folder the installer holds and installs
@@ -35,7 +36,7 @@ function(jaxpack_add_installer target)
     set(ARG_NAME ${PROJECT_NAME})
   endif()
   if(NOT ARG_OUTPUT)
-    set(ARG_OUTPUT ${target})
+    set(ARG_OUTPUT ${ARG_NAME}-setup)
     if(ARG_SYSTEM STREQUAL "windows")
       string(APPEND ARG_OUTPUT .exe)
     endif()
@@ -60,11 +61,12 @@ function(jaxpack_add_installer target)
   set(stage "${CMAKE_CURRENT_BINARY_DIR}/${target}-stage")
   add_custom_target(${target}
     COMMAND ${CMAKE_COMMAND} -E rm -rf "${stage}"
-    COMMAND ${CMAKE_COMMAND} --install "${CMAKE_BINARY_DIR}" --prefix "${stage}/${ARG_NAME}" --config $<CONFIG>
-            ${component}
+    COMMAND ${CMAKE_COMMAND} --install "${CMAKE_BINARY_DIR}" --prefix "${stage}/${ARG_NAME}"
+            "$<$<BOOL:$<CONFIG>>:--config;$<CONFIG>>" ${component}
     COMMAND ${CMAKE_COMMAND} -E chdir "${stage}" "${jaxpack_EXECUTABLE}" a ${switches} -- "${output}" "${ARG_NAME}"
     BYPRODUCTS "${output}"
     COMMENT "Installer ${output}"
+    COMMAND_EXPAND_LISTS
     VERBATIM)
   if(ARG_DEPENDS)
     add_dependencies(${target} ${ARG_DEPENDS})

@@ -100,7 +100,7 @@ example="$root/examples/cmake-installer"
 check "example configured for Linux" \
   cmake -S "$example" -B "$work/hello-linux" -G Ninja -Djaxpack_DIR="$prefix/lib/cmake/jaxpack"
 check "example packed into a Linux installer" cmake --build "$work/hello-linux" --target hello_setup
-check "example installer installs" sh -c "'$work/hello-linux/hello_setup' --target '$work/hello-installed' </dev/null"
+check "example installer installs" sh -c "'$work/hello-linux/hello-setup' --target '$work/hello-installed' </dev/null"
 check "example program runs where it was installed" \
   sh -c "'$work/hello-installed/hello/bin/hello' | grep -qx 'hello from the installed example'"
 check "example configured for Windows" \
@@ -108,9 +108,9 @@ check "example configured for Windows" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake"
 check "example packed into a Windows installer" cmake --build "$work/hello-windows" --target hello_setup
 check "example Windows installer carries the Windows module" \
-  sh -c "'$prefix/bin/jaxpack' l '$work/hello-windows/hello_setup.exe' | grep -q '^Module: Windows, '"
+  sh -c "'$prefix/bin/jaxpack' l '$work/hello-windows/hello-setup.exe' | grep -q '^Module: Windows, '"
 check "example Windows installer holds the Windows program" \
-  sh -c "'$prefix/bin/jaxpack' x '$work/hello-windows/hello_setup.exe' '$work/hello-win-files' >/dev/null &&
+  sh -c "'$prefix/bin/jaxpack' x '$work/hello-windows/hello-setup.exe' '$work/hello-win-files' >/dev/null &&
          head -c 2 '$work/hello-win-files/hello/bin/hello.exe' | grep -q MZ"
 
 echo "E2E $passed $failed"
