@@ -73,8 +73,9 @@ TEST_F(Listing, ModesSizesRatioAndTotals) {
     const char* starts;  // mode and size
     const char* method;
   } rows[] = {
-      {"app/bin/run.sh", "-rwxr-xr-x           18 ", " m3 "},
-      {"app/data/table.bin", "-rw-r-----        40000 ", " m3 "},
+      // Files that packing does not shrink are stored.
+      {"app/bin/run.sh", "-rwxr-xr-x           18           18  100% ", " m0 "},
+      {"app/data/table.bin", "-rw-r-----        40000        40000  100% ", " m0 "},
       {"app/readme.txt", "-rw-r--r--         1000 ", " m3 "},
       {"app/data", "drwx", " -      "},
   };
