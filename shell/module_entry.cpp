@@ -1,5 +1,12 @@
 #include "shell/module_main.h"
 
+#include "shell/module_marker.h"
+
+// The marker by which the installer builder recognises a module. The entry
+// names it, so that the linker, which drops what nothing refers to, keeps it.
+constexpr ModuleMarker kModuleMarker = module_marker();
+static inline void keep_module_marker() { asm volatile("" : : "r"(kModuleMarker.bytes)); }
+
 #ifdef _WIN32
 #include <stddef.h>
 
@@ -17,6 +24,7 @@
 // folder the installer was started from.
 extern "C" __attribute__((force_align_arg_pointer)) void __stdcall module_start() {
   platform::restrict_library_search();
+  keep_module_marker();
   module_main();
 }
 
@@ -38,5 +46,8 @@ void* operator new(size_t bytes) {
 void operator delete(void* block) noexcept { mem_free(block); }
 void operator delete(void* block, size_t) noexcept { mem_free(block); }
 #else
-int main() { module_main(); }
+int main() {
+  keep_module_marker();
+  module_main();
+}
 #endif

@@ -16,6 +16,7 @@
 #include "runtime/heap_memory.h"
 #include "runtime/message_ids.h"
 #include "tests/archive/archive_fixture.h"
+#include "tests/support/module_stand_in.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -103,7 +104,7 @@ TEST_F(ReaderOnJaxpack, WrongHeaderPassword) {
 }
 
 TEST_F(ReaderOnJaxpack, InstallerComment) {
-  write("module.bin", std::string(70000, 'M'));
+  write("module.bin", jax_test::module_stand_in(70000, 'M'));
   ASSERT_EQ(run("a -m2 -zscript.txt -sfxmodule.bin setup.exe app"), 0);
   char* text = nullptr;
   int32_t length = 0;

@@ -7,6 +7,7 @@
 #include "crypt/crc32.h"
 #include "tests/archive/block_walk.h"
 #include "tests/jaxpack/cli_harness.h"
+#include "tests/support/module_stand_in.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -20,7 +21,7 @@ uint32_t crc_of(const std::vector<uint8_t>& data) {
 }
 
 TEST_F(Jaxpack, InstallerHoldsModuleCommentFoldersAndFiles) {
-  write("module.bin", std::string(1000, 'M'));
+  write("module.bin", jax_test::module_stand_in(1000, 'M'));
   write("script.txt", "Title=Demo\nSilent=1\n");
   write("app/readme.txt", "hello\n");
   write("app/bin/tool.dat", std::string(70000, 'x'));
@@ -30,7 +31,7 @@ TEST_F(Jaxpack, InstallerHoldsModuleCommentFoldersAndFiles) {
 
   const std::vector<uint8_t> bytes = read("setup.exe");
   ASSERT_GT(bytes.size(), 1000u);
-  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 1000), std::string(1000, 'M'));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 1000), jax_test::module_stand_in(1000, 'M'));
   EXPECT_EQ(find_signature(bytes), 1000u);
 
   std::vector<WalkedBlock> blocks;

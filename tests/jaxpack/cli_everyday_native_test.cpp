@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/jaxpack/cli_harness.h"
+#include "tests/support/module_stand_in.h"
 
 namespace {
 using jaxpack_test::JaxpackRun;
@@ -136,7 +137,7 @@ TEST_F(CliEveryday, ListShowsTheCommentAndVersionIsPrinted) {
   ASSERT_EQ(run("a -m3 -zcomment.txt out.jax app"), 0) << output_;
   ASSERT_EQ(run("l out.jax"), 0) << output_;
   EXPECT_TRUE(printed("\nComment:\nTitle=Tiny\nPath=TinyApp\n")) << output_;
-  EXPECT_TRUE(printed("   29   m3 ")) << output_;  // the method of each file
+  EXPECT_TRUE(printed(" m3     T     app/text.txt\n")) << output_;  // the method of each file
   ASSERT_EQ(run("a -cu -zcomment.txt -hpsecret wide.jax app"), 0) << output_;
   ASSERT_EQ(run("l -psecret wide.jax"), 0) << output_;
   EXPECT_TRUE(printed("\nComment:\nTitle=Tiny\nPath=TinyApp\n")) << output_;
@@ -147,8 +148,8 @@ TEST_F(CliEveryday, ListShowsTheCommentAndVersionIsPrinted) {
 // Without a module file, installers get the module that comes with jaxpack:
 // Windows for *.exe, Linux otherwise, or the one -os: picks.
 TEST_F(CliEveryday, InstallersGetTheModuleThatComesWithJaxpack) {
-  write("modules/jaxsfx", std::string(3000, 'L'));
-  write("modules/jaxsfx.exe", std::string(3000, 'W'));
+  write("modules/jaxsfx", jax_test::module_stand_in(3000, 'L'));
+  write("modules/jaxsfx.exe", jax_test::module_stand_in(3000, 'W'));
   const std::string modules = "JAXPACK_MODULE_DIR='" + (dir_ / "modules").string() + "' ";
   ASSERT_EQ(run("a out.jax app"), 0);
   struct Case {
@@ -170,7 +171,8 @@ TEST_F(CliEveryday, InstallersGetTheModuleThatComesWithJaxpack) {
     ASSERT_EQ(run(c.command, modules), 0) << output_;
     const std::vector<uint8_t> installer = read(c.output);
     ASSERT_GT(installer.size(), 3000u);
-    EXPECT_EQ(std::string(installer.begin(), installer.begin() + 3000), std::string(3000, c.module));
+    EXPECT_EQ(std::string(installer.begin(), installer.begin() + 3000),
+              jax_test::module_stand_in(3000, c.module));
     EXPECT_EQ(run(std::string("t ") + c.output), 0) << output_;
     fs::remove(dir_ / c.output);
   }
@@ -180,14 +182,20 @@ TEST_F(CliEveryday, InstallersGetTheModuleThatComesWithJaxpack) {
   EXPECT_EQ(run("a -sfx built app"), with_path) << output_;
   EXPECT_EQ(read("built"), read("named"));
 
-  // Installed: beside jaxpack's program; and a clear error without one.
-  fs::create_directories(dir_ / "bin");
-  fs::copy_file(JAXPACK_PATH, dir_ / "bin/jaxpack");
-  const std::string copy = (dir_ / "bin/jaxpack").string();
+  // Installed: in lib/jaxpack beside the program's bin folder, or beside
+  // the program itself; and a clear error without one.
+  fs::create_directories(dir_ / "prefix/bin");
+  fs::copy_file(JAXPACK_PATH, dir_ / "prefix/bin/jaxpack");
+  const std::string copy = (dir_ / "prefix/bin/jaxpack").string();
   EXPECT_EQ(run_program(copy, "a -sfx missing app"), 1) << output_;
   EXPECT_TRUE(printed("no Linux module (jaxsfx) in ")) << output_;
+  EXPECT_TRUE(printed((dir_ / "prefix/lib/jaxpack").string())) << output_;
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
-  fs::copy_file(dir_ / "modules/jaxsfx", dir_ / "bin/jaxsfx");
+  fs::create_directories(dir_ / "prefix/lib/jaxpack");
+  fs::copy_file(dir_ / "modules/jaxsfx.exe", dir_ / "prefix/lib/jaxpack/jaxsfx");
+  EXPECT_EQ(run_program(copy, "a -sfx installed app"), 0) << output_;
+  EXPECT_EQ(read("installed")[0], 'W');
+  fs::copy_file(dir_ / "modules/jaxsfx", dir_ / "prefix/bin/jaxsfx");
   EXPECT_EQ(run_program(copy, "a -sfx beside app"), 0) << output_;
   EXPECT_EQ(read("beside")[0], 'L');
 }
@@ -249,8 +257,8 @@ TEST_F(CliEveryday, ModesAndLinksComeBack) {
 // An installer for Windows makes no links: jaxpack says so when it stores
 // some, and not for Linux installers or with the links followed.
 TEST_F(CliEveryday, WindowsInstallersWarnOfLinks) {
-  write("modules/jaxsfx", std::string(3000, 'L'));
-  write("modules/jaxsfx.exe", std::string(3000, 'W'));
+  write("modules/jaxsfx", jax_test::module_stand_in(3000, 'L'));
+  write("modules/jaxsfx.exe", jax_test::module_stand_in(3000, 'W'));
   const std::string modules = "JAXPACK_MODULE_DIR='" + (dir_ / "modules").string() + "' ";
   fs::create_symlink("readme.txt", dir_ / "app/readme.link");
   const struct {

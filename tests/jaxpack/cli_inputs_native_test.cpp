@@ -14,6 +14,7 @@
 #include "archive/block_format.h"
 #include "tests/archive/block_walk.h"
 #include "tests/jaxpack/cli_harness.h"
+#include "tests/support/module_stand_in.h"
 
 namespace {
 using jaxpack_test::JaxpackRun;
@@ -256,7 +257,7 @@ TEST_F(CliInputs, EncryptionVersions) {
 
 // An error names the file and the system's reason, once.
 TEST_F(CliInputs, ErrorsNameTheFileAndTheReason) {
-  write("module.bin", std::string(100, 'M'));
+  write("module.bin", jax_test::module_stand_in(100, 'M'));
   const struct {
     const char* command;
     int code;

@@ -9,6 +9,7 @@
 #include "archive/block_format.h"
 #include "tests/archive/block_walk.h"
 #include "tests/jaxpack/cli_harness.h"
+#include "tests/support/module_stand_in.h"
 
 namespace {
 using jaxpack_test::JaxpackRun;
@@ -20,7 +21,7 @@ class Cli : public JaxpackRun {
     write("app/readme.txt", "read me\n");
     write("app/data/table.bin", std::string(70000, 'x'));
     write("app/empty", "");
-    write("module.bin", std::string(4000, 'M'));
+    write("module.bin", jax_test::module_stand_in(4000, 'M'));
     write("catalogue.txt", "***messages**\nsXXXXXXXX=\"Installieren\"\n");
   }
 
@@ -40,23 +41,24 @@ TEST_F(Cli, ListAndTestWhatAddWrites) {
   };
   const Case cases[] = {
       {"a -s out.jax app", "", "Archive flags: solid"},
-      {"a -ptopsecret -ev29 out.jax app", "-ptopsecret", "   29   m0 ET     app\\readme.txt"},
+      {"a -ptopsecret -ev29 out.jax app", "-ptopsecret", " m0     ET    app/readme.txt"},
       {"a -hptopsecret out.jax app", "-ptopsecret",
        "Archive flags: encrypted headers, encryption version 36"},
       {"a -sfxmodule.bin -catcatalogue.txt out.jax app", "", "Installer: the archive starts at offset 4039"},
       {"a -hptopsecret -sfxmodule.bin out.jax app", "-hptopsecret",
        "Installer: the archive starts at offset 4000"},
       // Packed files go through the module's decoder, a solid run in order.
-      {"a -m3 -s out.jax app", "", "   29   m3 T      app\\data\\table.bin"},
-      {"a -m5 -s -hptopsecret out.jax app", "-ptopsecret", "   36   m5 EST    app\\readme.txt"},
+      {"a -m3 -s out.jax app", "", " m3     T     app/data/table.bin"},
+      {"a -m5 -s -hptopsecret out.jax app", "-ptopsecret", " m5     EST   app/readme.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.add);
     ASSERT_EQ(run(c.add), 0) << output_;
     ASSERT_EQ(run(std::string("l ") + c.read_switches + " out.jax"), 0) << output_;
     EXPECT_TRUE(printed(c.listed)) << output_;
-    EXPECT_TRUE(printed("app\\data\\table.bin")) << output_;
-    EXPECT_TRUE(printed("3 files, 2 folders, 70008 bytes")) << output_;
+    EXPECT_TRUE(printed("app/data/table.bin")) << output_;
+    EXPECT_TRUE(printed(" 70008 ")) << output_;
+    EXPECT_TRUE(printed("  3 files, 2 folders\n")) << output_;
     ASSERT_EQ(run(std::string("t ") + c.read_switches + " out.jax"), 0) << output_;
     EXPECT_TRUE(printed("app\\readme.txt                           OK")) << output_;
     EXPECT_TRUE(printed("All OK")) << output_;
@@ -251,7 +253,7 @@ TEST_F(Cli, ExitCodes) {
 
 // The module looks for its archive only within the first 524,272 bytes.
 TEST_F(Cli, ArchiveBeyondTheModulesSearch) {
-  write("big.bin", std::string(524273, 'M'));
+  write("big.bin", jax_test::module_stand_in(524273, 'M'));
   ASSERT_EQ(run("a out.jax app"), 0);
   EXPECT_EQ(run("sfx -m big.bin out.jax setup.exe"), 1);
   EXPECT_TRUE(printed("only within the first 524272 bytes")) << output_;

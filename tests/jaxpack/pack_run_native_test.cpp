@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "tests/jaxpack/cli_harness.h"
+#include "tests/support/module_stand_in.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -40,7 +41,7 @@ class PackRun : public JaxpackRun {
     for (int i = 0; i < 400; i++) text += "line " + std::to_string(i % 7) + " of the notes\n";
     write("app/notes.txt", text);
     write("app/copy.txt", text);
-    write("module.bin", std::string(4000, 'M'));
+    write("module.bin", jax_test::module_stand_in(4000, 'M'));
   }
 };
 

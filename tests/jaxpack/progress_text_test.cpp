@@ -42,6 +42,11 @@ TEST(ProgressText, SummaryLine) {
   EXPECT_EQ(jaxpack::summary_text("out.jax", 3, 1000, 250, 1.5),
             "out.jax: 3 files, 1000 B in, 250 B out (25.0 %), 1.50 s");
   EXPECT_EQ(jaxpack::summary_text("one.jax", 1, 0, 70, 0.01), "one.jax: 1 file, 0 B in, 70 B out, 0.01 s");
+  // An installer's ratio is its archive's; module and catalogue stand apart.
+  EXPECT_EQ(jaxpack::summary_text("setup", 2, 215, 180, 0.01, 121000, 2048),
+            "setup: 2 files, 215 B in, 180 B out (83.7 %) + module 118.2 KiB + catalogue 2.0 KiB, 0.01 s");
+  EXPECT_EQ(jaxpack::summary_text("setup", 2, 215, 180, 0.01, 121000),
+            "setup: 2 files, 215 B in, 180 B out (83.7 %) + module 118.2 KiB, 0.01 s");
 }
 
 }  // namespace

@@ -396,8 +396,12 @@ int run_add(const CommandLine& command) {
     for (const std::string& name : volumes->names()) output_bytes += file_size_or_zero(name);
   }
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
+  // The ratio is the archive's: the module and the catalogue in front of it
+  // are shown apart.
   std::printf("jaxpack: %s\n",
-              summary_text(first_file, files, input_bytes, output_bytes, seconds.count()).c_str());
+              summary_text(first_file, files, input_bytes, output_bytes - module.size() - catalogue.size(),
+                           seconds.count(), module.size(), catalogue.size())
+                  .c_str());
   // Files were left out or changed while they were read: the archive holds
   // what it could, and the caller hears of it.
   return refused || changed ? kExitMinor : kExitOk;

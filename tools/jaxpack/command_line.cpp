@@ -11,7 +11,7 @@
 namespace jaxpack {
 
 const char kUsageText[] =
-    "usage: jaxpack <command> [switches] <archive> [files or folders...]\n"
+    "Usage: jaxpack <command> [switches] <archive> [files or folders...]\n"
     "\n"
     "commands:\n"
     "  a    create <archive> (replacing it) from the files and folders named; a\n"

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "archive/block_format.h"
-#include "archive/volume_name.h"
 #include "tools/jaxpack/archive_scan.h"
 #include "tools/jaxpack/commands.h"
 #include "tools/jaxpack/data_check.h"
@@ -16,27 +15,6 @@
 #include "tools/jaxpack/read_session.h"
 
 namespace jaxpack {
-
-namespace {
-
-// The file of the volume after path, beside it: under the name its scheme
-// gives, else under the other scheme's, as the module looks. Empty when
-// neither is there.
-std::string next_volume_file(const std::string& path, bool new_numbering) {
-  for (const bool old_style : {!new_numbering, new_numbering}) {
-    char name[kNameBufferSize] = {};
-    if (path.size() >= sizeof(name) - 8) return {};
-    path.copy(name, path.size());
-    next_volume_name(name, old_style);
-    if (FILE* file = std::fopen(name, "rb")) {
-      std::fclose(file);
-      return name;
-    }
-  }
-  return {};
-}
-
-}  // namespace
 
 int run_test(const CommandLine& command) {
   auto scanner = std::make_unique<ArchiveScanner>();

@@ -52,6 +52,8 @@ std::string module_path(const CommandLine& command, const std::string& output, s
   const fs::path own = own_folder();
   if (!own.empty()) {
     folders.push_back(own);
+    // Installed: <prefix>/bin/jaxpack and <prefix>/lib/jaxpack/jaxsfx.
+    folders.push_back((own / "../lib/jaxpack").lexically_normal());
     // The build tree: build/<name>/tools/jaxpack/jaxpack beside
     // build/<name>/shell/jaxsfx, and the shipped Windows module in
     // build/win32/shell.

@@ -9,7 +9,8 @@ namespace jaxpack {
 // names, or one of the modules built with jaxpack (jaxsfx for Linux,
 // jaxsfx.exe for Windows), looked for in JAXPACK_MODULE_DIR (the variable,
 // then the folder configured at build time), beside jaxpack's own program,
-// and in the build tree jaxpack was built in. Empty, with error saying
+// in lib/jaxpack beside the folder of jaxpack's program (the installed
+// layout), and in the build tree jaxpack was built in. Empty, with error saying
 // where it looked, when there is none.
 std::string module_path(const CommandLine& command, const std::string& output, std::string& error);
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "archive/volume_name.h"
 #include "crypt/secure_wipe.h"
 #include "tools/jaxpack/exit_codes.h"
 #include "tools/jaxpack/listing_format.h"
@@ -26,6 +27,20 @@ int open_for_reading(const CommandLine& command, ArchiveScanner& scanner) {
     return kExitFatal;
   }
   return kExitOk;
+}
+
+std::string next_volume_file(const std::string& path, bool new_numbering) {
+  for (const bool old_style : {!new_numbering, new_numbering}) {
+    char name[kNameBufferSize] = {};
+    if (path.size() >= sizeof(name) - 8) return {};
+    path.copy(name, path.size());
+    next_volume_name(name, old_style);
+    if (FILE* file = std::fopen(name, "rb")) {
+      std::fclose(file);
+      return name;
+    }
+  }
+  return {};
 }
 
 std::string block_label(const ScannedBlock& block) {

@@ -11,6 +11,11 @@ namespace jaxpack {
 // after a message.
 int open_for_reading(const CommandLine& command, ArchiveScanner& scanner);
 
+// The file of the volume after path, beside it: under the name its scheme
+// gives, else under the other scheme's, as the module looks. Empty when
+// neither is there.
+std::string next_volume_file(const std::string& path, bool new_numbering);
+
 // The printable name of a block of any kind, for messages.
 std::string block_label(const ScannedBlock& block);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <vector>
@@ -21,6 +22,30 @@ FileIdentity identity_from(const struct stat& info) {
 }
 
 void note(const std::string& text) { std::fprintf(stderr, "jaxpack: %s\n", text.c_str()); }
+
+// SOURCE_DATE_EPOCH, when set: no stored time is later than it (as tar's
+// --clamp-mtime), so that a tree rebuilt later gives the same archive.
+std::optional<long long> source_date_epoch() {
+  static const std::optional<long long> epoch = []() -> std::optional<long long> {
+    const char* text = std::getenv("SOURCE_DATE_EPOCH");
+    if (text == nullptr || *text == 0) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const long long seconds = std::strtoll(text, &end, 10);
+    if (*end != 0 || errno != 0 || seconds < 0) {
+      note(std::string("ignoring SOURCE_DATE_EPOCH=") + text + ": not a number of seconds");
+      return std::nullopt;
+    }
+    return seconds;
+  }();
+  return epoch;
+}
+
+ArchiveTime stored_mtime(const struct stat& info) {
+  const std::optional<long long> epoch = source_date_epoch();
+  if (epoch && info.st_mtim.tv_sec >= *epoch) return archive_time_from_unix(*epoch, 0);
+  return archive_time_from_unix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+}
 
 // A name as a message shows it: what is not UTF-8, and controls, as \xNN.
 std::string shown_name(const std::string& name) {
@@ -69,10 +94,16 @@ class TreeWalk {
     if (!name_entry(path, name, entry.info)) return true;
     // The archive is a Unix one: the attributes are the mode.
     entry.info.attributes = static_cast<uint32_t>(info.st_mode);
-    entry.info.mtime = archive_time_from_unix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+    entry.info.mtime = stored_mtime(info);
     out_.push_back(std::move(entry));
     if (!S_ISDIR(info.st_mode)) return true;
 
+    return describe_children(path, name, identity);
+  }
+
+  // What the folder at path holds, each under name, "\\" and its own name
+  // (its own name alone when name is empty).
+  bool describe_children(const std::string& path, const std::string& name, const FileIdentity& identity) {
     std::vector<std::string> children;
     std::error_code ec;
     for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
@@ -86,7 +117,8 @@ class TreeWalk {
         refuse("skipping " + path + "/" + child + ": \"\\\" in a name would become a folder separator");
         continue;
       }
-      if (!describe((fs::path(path) / child).string(), name + "\\" + child, false)) return false;
+      if (!describe((fs::path(path) / child).string(), name.empty() ? child : name + "\\" + child, false))
+        return false;
     }
     open_folders_.pop_back();
     return true;
@@ -114,7 +146,7 @@ class TreeWalk {
     entry.path = path;
     if (!name_entry(path, name, entry.info)) return true;
     entry.info.attributes = static_cast<uint32_t>(info.st_mode);
-    entry.info.mtime = archive_time_from_unix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+    entry.info.mtime = stored_mtime(info);
     entry.link_target = target.string();
     if (leaves_stored_tree(name, target)) {
       note("link " + path + " leads outside the destination (" + target.string() +
@@ -176,6 +208,21 @@ bool collect_sources(const std::string& argument, const SourceWalkOptions& optio
   fs::path path(argument);
   // "dir/" and "dir" name the same folder.
   if (!path.has_filename()) path = path.parent_path();
+  if (path.filename() == "." || path.filename() == "..") {
+    // ".", "dir/." and "..": what the folder holds, each under its own name,
+    // as tar extracts "./x" as "x".
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+      error = "cannot examine " + system_error_text(argument, errno);
+      return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+      error = "cannot store " + argument + ": not a folder";
+      return false;
+    }
+    TreeWalk walk(options, out, refused, error);
+    return walk.describe_children(path.string(), "", identity_from(info));
+  }
   std::error_code ec;
   const fs::path name = fs::absolute(path, ec).lexically_normal().filename();
   if (ec || name.empty() || name == "." || name == "..") {
