@@ -6,7 +6,7 @@
 # jaxpack makes an installer that runs) and the CMake recipe (the example
 # project configured, built and packed into a Linux and a Windows installer).
 # usage: packager.sh
-# Builds what ships with scripts/package (build/package-build, and the i686
+# Builds what ships with scripts/package (build/linux, and the i686
 # module in build/win32 when it is not there). Prints one line per case
 # ("ok name" / "FAIL name: why") and a last line "E2E <passed> <failed>".
 set -uo pipefail
@@ -57,7 +57,7 @@ install_and_run() {
 
 # 1. cmake --install, then the tree moved elsewhere: lib/jaxpack beside bin.
 prefix="$work/prefix"
-check "cmake --install" cmake --install "$root/build/package-build" --prefix "$prefix"
+check "cmake --install" cmake --install "$root/build/linux" --prefix "$prefix"
 for file in bin/jaxpack lib/jaxpack/jaxsfx lib/jaxpack/jaxsfx.exe share/man/man1/jaxpack.1.gz \
             share/man/man1/jaxsfx.1.gz lib/cmake/jaxpack/jaxpack-config.cmake; do
   check "installed $file" test -f "$prefix/$file"
