@@ -51,8 +51,17 @@ void add_name(const FileBlock& block, TextList& names) {
 
 SurveyVerdict survey_archive(const char* archive_name, char* password, ArchiveSurvey* survey) {
   ArchiveReader reader(password);
-  if (!reader.open(archive_name) || !reader.is_archive(true) || !reader.is_open()) return SurveyVerdict::sound;
-  if (reader.computed_header_crc != reader.main_block.head.crc) return damaged();  // reported by is_archive
+  if (!reader.open(archive_name) || !reader.is_archive(true) || !reader.is_open())
+    return SurveyVerdict::sound;
+  // is_archive accepted a damaged main block (and said so); the look at the
+  // blocks after it has left the reader with their CRCs, so the main block's
+  // is taken again.
+  const int64_t after_main = reader.tell();
+  reader.seek(SeekOrigin::begin, reader.current_block_pos);
+  if (reader.read_header() == 0 || reader.block_type != kBlockMain ||
+      reader.computed_header_crc != reader.main_block.head.crc)
+    return damaged();
+  reader.seek(SeekOrigin::begin, after_main);
 
   bool continues = false;  // the last file's data goes on in the next volume
   for (int count = 1;; count++) {

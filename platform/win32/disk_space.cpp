@@ -14,7 +14,8 @@ bool free_space_override(uint64_t* bytes) {
   char text[32];
   if (!get_environment(kFreeSpaceVariable, text, sizeof(text)) || text[0] == 0) return false;
   uint64_t value = 0;
-  for (const char* p = text; *p >= '0' && *p <= '9'; p++) value = value * 10 + static_cast<uint64_t>(*p - '0');
+  for (const char* p = text; *p >= '0' && *p <= '9'; p++)
+    value = value * 10 + static_cast<uint64_t>(*p - '0');
   *bytes = value;
   return true;
 }

@@ -219,7 +219,8 @@ TEST_F(Module, DamagedInstallerIsRefusedBeforeAnythingIsCreated) {
     std::string installer;
     const char* message;
   } cases[] = {
-      {"cut in the middle of a file's data", sound.substr(0, middle_name + 2000), "Unexpected end of archive"},
+      {"cut in the middle of a file's data", sound.substr(0, middle_name + 2000),
+       "Unexpected end of archive"},
       {"a header CRC in the middle", damaged_header, "header is corrupt"},
   };
   for (const auto& c : cases) {
@@ -249,7 +250,8 @@ TEST_F(Module, TooLittleRoomIsRefusedBeforeAnythingIsCreated) {
   write("app/small.txt", std::string(1000, 's'));
   pack("", "app");
   EXPECT_EQ(install("-s --target ../dest", "JAX_TEST_FREE_SPACE=100000"), 5);
-  EXPECT_EQ(read(dir_ / "stderr"), "Not enough free space in the destination folder: 293 KB needed, 97 KB free\n");
+  EXPECT_EQ(read(dir_ / "stderr"),
+            "Not enough free space in the destination folder: 293 KB needed, 97 KB free\n");
   EXPECT_FALSE(fs::exists(dir_ / "dest"));
   EXPECT_TRUE(tree().empty());
   // big.bin is there already (and kept): small.txt alone needs room.
