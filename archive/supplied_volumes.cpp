@@ -1,6 +1,7 @@
 #include "archive/supplied_volumes.h"
 
 #include <cstring>
+#include <new>
 
 #include "runtime/bounded_copy.h"
 #include "runtime/name_parts.h"
@@ -8,7 +9,9 @@
 
 namespace {
 // Pairs of names: the expected name, then the supplied one. Made on first
-// use and kept for the process, so that nothing runs at its exit.
+// use in static storage and kept for the process, so that nothing runs at
+// its exit.
+alignas(TextList) unsigned char g_pairs_storage[sizeof(TextList)];
 TextList* g_pairs = nullptr;
 }  // namespace
 
@@ -27,7 +30,7 @@ void recall_supplied_volume(char* name) {
 
 void remember_supplied_volume(const char* expected, const char* supplied) {
   if (std::strcmp(expected, supplied) == 0) return;
-  if (g_pairs == nullptr) g_pairs = new TextList;
+  if (g_pairs == nullptr) g_pairs = new (g_pairs_storage) TextList;
   g_pairs->add_text(expected);
   g_pairs->add_text(supplied);
 }

@@ -1,6 +1,7 @@
 #include "shell/installation_flow.h"
 
 #include <cstring>
+#include <new>
 
 #include "archive/archive_comment.h"
 #include "archive/archive_reader.h"
@@ -51,7 +52,9 @@ void free_text(char** text) {
   *text = nullptr;
 }
 
-// What the survey before the installation found; null until it ran.
+// What the survey before the installation found; null until it ran. It lives
+// in static storage for the whole process, with nothing to run at its exit.
+alignas(ArchiveSurvey) unsigned char g_survey_storage[sizeof(ArchiveSurvey)];
 ArchiveSurvey* g_survey = nullptr;
 
 // Nothing is created before the archive has been looked over: every block
@@ -61,7 +64,7 @@ ArchiveSurvey* g_survey = nullptr;
 void survey_installer() {
   build_crc32_table();
   char password[kArchivePasswordSize] = {};
-  g_survey = new ArchiveSurvey;
+  if (g_survey == nullptr) g_survey = new (g_survey_storage) ArchiveSurvey;
   const SurveyVerdict verdict = survey_archive(process_state().module_file_name, password, g_survey);
   secure_wipe(password, sizeof(password));
   if (verdict == SurveyVerdict::damaged) fatal_exit(kExitCrc);
