@@ -4,6 +4,7 @@
 #include "runtime/user_face.h"
 #include "archive/archive_reader.h"
 #include "archive/block_format.h"
+#include "archive/supplied_volumes.h"
 #include "archive/volume_name.h"
 #include "runtime/bounded_copy.h"
 #include "runtime/error_reports.h"
@@ -35,7 +36,7 @@ bool open_next(ArchiveReader& reader, char* name, const char* previous) {
 }
 }  // namespace
 
-bool switch_volume(ArchiveReader& reader, ArchiveDataPath* io, char /*command*/) {
+bool switch_volume(ArchiveReader& reader, ArchiveDataPath* io, char command) {
   const uint8_t type = reader.block_type;
   const bool data_block = type == kBlockFile || type == kBlockService;
   const DataBlock& part =
@@ -57,6 +58,9 @@ bool switch_volume(ArchiveReader& reader, ArchiveDataPath* io, char /*command*/)
   char name[kNameBufferSize];
   copy_bounded(name, previous, sizeof(name));
   next_volume_name(name, (reader.main_block.head.flags & kMainNewNumbering) == 0);
+  char expected[kNameBufferSize];
+  copy_bounded(expected, name, sizeof(expected));
+  recall_supplied_volume(name);
   if (!open_next(reader, name, previous)) {
     report_error(kMsgVolumeAbsent);
     if (reader.open(previous, previous_wide[0] != 0 ? previous_wide : nullptr)) {
@@ -65,8 +69,9 @@ bool switch_volume(ArchiveReader& reader, ArchiveDataPath* io, char /*command*/)
     return false;
   }
 
+  remember_supplied_volume(expected, name);
   reader.check_archive();
-  user_face().show_message(kMsgExtractingFrom, name_part(name));
+  if (command != 'S') user_face().show_message(kMsgExtractingFrom, name_part(name));
 
   const size_t found = part_continues ? reader.search_block(type) : reader.read_header();
   // A volume that yields no block leaves nothing current: the block kept

@@ -15,4 +15,6 @@ class ArchiveDataPath;
 // none at the end of a volume's headers. False when the user gave up ("The
 // required volume is absent"); reader is then back on the previous volume
 // where it was. A file that turns out to be no archive ends the process.
+// "Extracting from" names the new volume, except for command 'S' (the
+// survey before the extraction, archive_survey.h).
 bool switch_volume(ArchiveReader& reader, ArchiveDataPath* io, char command);

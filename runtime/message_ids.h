@@ -50,6 +50,10 @@ enum MessageId : int {
   kMsgLicenseNotAccepted = 169,
   kMsgUnsafeLink = 171,
   kMsgStartupEntrySkipped = 176,  // "Skipping the startup entry %s: --noexec ..."
+  // The room an installation needs: its space line before Install, and the
+  // refusal when the destination's file system has too little.
+  kMsgSpaceNeeded = 180,  // "Space needed: %s, free: %s"
+  kMsgNotEnoughSpace = 181,
   kMsgSeekError = 516,
   kMsgNothingExtracted = 835,
   kMsgCommentCrcFailed = 1135,  // no built-in text

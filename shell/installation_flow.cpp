@@ -1,10 +1,15 @@
 #include "shell/installation_flow.h"
 
 #include <cstring>
+#include <new>
 
 #include "archive/archive_comment.h"
+#include "archive/archive_reader.h"
+#include "archive/archive_survey.h"
+#include "crypt/crc32.h"
 #include "crypt/key_cache.h"
 #include "crypt/secure_wipe.h"
+#include "platform/disk_space.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -12,6 +17,7 @@
 #include "runtime/exit_status.h"
 #include "runtime/heap_memory.h"
 #include "runtime/message_ids.h"
+#include "runtime/message_line.h"
 #include "runtime/name_parts.h"
 #include "shell/folder_path.h"
 #include "shell/install_archive.h"
@@ -21,6 +27,7 @@
 #include "shell/saved_path.h"
 #include "shell/script_commands.h"
 #include "shell/script_runner.h"
+#include "shell/size_text.h"
 #include "shell/temp_folder.h"
 
 namespace {
@@ -43,6 +50,59 @@ void show_default_instructions(InstallerFace& face) {
 void free_text(char** text) {
   mem_free(*text);
   *text = nullptr;
+}
+
+// What the survey before the installation found; null until it ran. It lives
+// in static storage for the whole process, with nothing to run at its exit.
+alignas(ArchiveSurvey) unsigned char g_survey_storage[sizeof(ArchiveSurvey)];
+ArchiveSurvey* g_survey = nullptr;
+
+// Nothing is created before the archive has been looked over: every block
+// header of every volume (a missing volume is asked for now), their CRCs,
+// the archive's end, and the size of what it unpacks to. A damaged or
+// truncated installer, or a set without its volume, ends the run here.
+void survey_installer() {
+  build_crc32_table();
+  char password[kArchivePasswordSize] = {};
+  if (g_survey == nullptr) g_survey = new (g_survey_storage) ArchiveSurvey;
+  const SurveyVerdict verdict = survey_archive(process_state().module_file_name, password, g_survey);
+  secure_wipe(password, sizeof(password));
+  if (verdict == SurveyVerdict::damaged) fatal_exit(kExitCrc);
+  if (verdict == SurveyVerdict::volume_absent) fatal_exit(kExitWarning);
+}
+
+struct SpaceFigures {
+  uint64_t needed = 0;  // what the files take, less what those they replace took
+  uint64_t free = 0;
+};
+
+bool space_figures(const char* destination, SpaceFigures* figures) {
+  if (g_survey == nullptr || !platform::free_disk_space(destination, &figures->free)) return false;
+  const uint64_t replaced = bytes_replaced(*g_survey, destination);
+  figures->needed = g_survey->unpacked_total > replaced ? g_survey->unpacked_total - replaced : 0;
+  return true;
+}
+
+// Text id's two "%s" filled with the needed and free sizes.
+void format_space_text(int id, const SpaceFigures& figures, char* line) {
+  char needed[32];
+  char free[32];
+  format_size(figures.needed, needed);
+  format_size(figures.free, free);
+  platform::format(line, message_text(id), needed, free);
+}
+
+// False, with the refusal shown (exit code 5), when the destination's file
+// system has too little room for the installation.
+bool enough_room(InstallerFace& face, const char* destination) {
+  SpaceFigures figures;
+  if (!space_figures(destination, &figures) || figures.needed <= figures.free) return true;
+  char text[kMessageLineSize];
+  format_space_text(kMsgNotEnoughSpace, figures, text);
+  set_code(kExitWrite);
+  face.show_error_box(text, message_text(kMsgErrorCaption));
+  process_state().error_count++;
+  return false;
 }
 
 InstallOutcome complete(InstallerFace& face) {
@@ -83,6 +143,9 @@ bool begin_installation(InstallerFace& face) {
         }
       }
     }
+  }
+  survey_installer();
+  if (script) {
     run_script(kPhaseTempFolder);
     if (state.run_state != 0) return false;
   }
@@ -102,6 +165,7 @@ InstallOutcome press_install(InstallerFace& face) {
     state.run_state = 2;
     return complete(face);
   }
+  if (!enough_room(face, destination)) return InstallOutcome::close_window;
   create_folder_path(destination, false);
   if (!platform::set_current_folder(destination)) {
     char text[kNameBufferSize + 300];
@@ -120,6 +184,12 @@ InstallOutcome press_install(InstallerFace& face) {
   run_script(kPhaseShortcuts);
   state.extracting = false;
   return complete(face);
+}
+
+void format_space_line(const char* destination, char* line) {
+  line[0] = 0;
+  SpaceFigures figures;
+  if (space_figures(destination, &figures)) format_space_text(kMsgSpaceNeeded, figures, line);
 }
 
 bool press_cancel() {

@@ -9,8 +9,11 @@ class InstallerFace;
 
 // The start window's set-up: the destination field starts at the current
 // folder, the comment is read, the script's set-up phases run with the
-// start text (or the instructions) and the license between them, and the
-// destination is locked as the script asks. True when the installation is
+// start text (or the instructions) and the license between them, the
+// archive is surveyed before the temporary folder phase (a damaged or cut
+// short archive ends the run with exit code 3, a volume of the set nobody
+// supplies with 1, both before anything is created), and the destination is
+// locked as the script asks. True when the installation is
 // to start by itself (a silent run that nobody cancelled).
 bool begin_installation(InstallerFace& face);
 
@@ -20,10 +23,18 @@ enum class InstallOutcome {
   stay_open,     // errors were shown; the button now reads "Close"
 };
 
-// Install (or Close, once finished): creates the destination folder and
+// Install (or Close, once finished): refuses a destination whose file
+// system has too little room for the files (less what the files they replace
+// take; exit code 5, nothing created), creates the destination folder and
 // makes it current, saves it, runs the pre-extraction phases, extracts, runs
 // the shortcut phase, and with errors shows the summary.
 InstallOutcome press_install(InstallerFace& face);
+
+// The line that tells, before Install, the room the installation needs in
+// destination and the room there is ("Space needed: %s, free: %s") into
+// line (kMessageLineSize bytes); empty before the archive was surveyed or
+// when the system cannot tell the free space.
+void format_space_line(const char* destination, char* line);
 
 // Cancel: during extraction it asks the extraction to stop; true when the
 // start window ends (not extracting, or no errors shown yet).

@@ -1,5 +1,6 @@
 #include "shell/message_catalogue.h"
 
+#include "archive/block_format.h"
 #include "crypt/crc32.h"
 #include "platform/process.h"
 #include "platform/resources.h"
@@ -13,7 +14,9 @@
 namespace {
 constexpr int32_t kWindowSize = 8192;
 constexpr int32_t kWindowOverlap = 16;
-constexpr int kMaxWindows = 64;
+// The catalogue stands in front of the archive, which the module looks for
+// no further than its search block reaches.
+constexpr int kMaxWindows = kArchiveSearchBlock / kWindowSize;
 constexpr int32_t kMaxCatalogueBytes = 65536;
 constexpr int32_t kCatalogueBufferSize = kMaxCatalogueBytes + 1024;
 constexpr char kRecordSeparator = 0x0C;

@@ -13,10 +13,12 @@
 #include "runtime/file_operations.h"
 #include "runtime/heap_memory.h"
 #include "runtime/message_ids.h"
+#include "runtime/message_line.h"
 #include "runtime/name_parts.h"
 #include "shell/installation_flow.h"
 #include "shell/message_catalogue.h"
 #include "shell/process_state.h"
+#include "shell/size_text.h"
 
 namespace {
 constexpr char kBoldRed[] = "\x1b[1;31m";
@@ -40,16 +42,6 @@ void fill_text(const char* text, const char* a, const char* b, char* out, size_t
     }
   }
   out[n] = 0;
-}
-
-// A byte count as the progress line shows it: bytes, KB or MB.
-void format_size(int64_t bytes, char* out) {
-  if (bytes < 10 * 1024)
-    platform::format(out, "%d B", static_cast<int>(bytes));
-  else if (bytes < 10 * 1024 * 1024)
-    platform::format(out, "%d KB", static_cast<int>(bytes / 1024));
-  else
-    platform::format(out, "%d MB", static_cast<int>(bytes / (1024 * 1024)));
 }
 
 // Cuts text to at most columns characters (UTF-8: continuation bytes take
@@ -187,6 +179,9 @@ void TerminalFace::run() {
     if (answer[0] != 0) set_destination(answer);
   }
   archive_start_ = archive_start(state.module_file_name);
+  char space[kMessageLineSize];
+  format_space_line(destination_, space);
+  if (space[0] != 0) write_lines(space, false);
   press_install(*this);
   if (state.error_count != 0 || current_run_state() != 0) {
     end_progress();
@@ -227,8 +222,8 @@ void TerminalFace::draw_progress() {
   percent_shown_ = total_ > 0 ? static_cast<int>(done_ * 100 / total_) : 0;
   char done[32];
   char total[32];
-  format_size(done_, done);
-  format_size(total_, total);
+  format_size(static_cast<uint64_t>(done_), done);
+  format_size(static_cast<uint64_t>(total_), total);
   char line[kDisplayNameSize + 100];
   if (total_ > 0)
     platform::format(line, "%3d%%  %s / %s  ", percent_shown_, done, total);

@@ -26,6 +26,7 @@ constexpr int kBrowseButton = 102;
 constexpr int kTextPane = 103;
 constexpr int kProgressBar = 104;
 constexpr int kStartPicture = 105;
+constexpr int kProgressLabel = 106;  // tells the room needed and free until Install
 constexpr int kLicenseText = 101;
 constexpr int kLicensePicture = 102;
 constexpr int kIconId = 100;
@@ -84,6 +85,7 @@ bool WindowFace::on_init(platform::WindowHandle dialog) {
     platform::end_dialog(dialog, 1);
     return true;
   }
+  show_space_line();
   if (start_by_itself) {
     // A silent run from the script installs before the dialog is first
     // shown; the other silent modes once it is on the screen.
@@ -115,6 +117,7 @@ bool WindowFace::on_command(platform::WindowHandle dialog, int id) {
 
 void WindowFace::press_install_button() {
   platform::item_text(start_dialog_, kDestinationField, destination_, sizeof(destination_));
+  show_space_line();
   ProcessState& state = process_state();
   if (!state.finished && !state.fatal_stop) {
     const platform::WindowHandle pane = platform::dialog_item(start_dialog_, kTextPane);
@@ -129,6 +132,12 @@ void WindowFace::press_install_button() {
   } else {
     platform::end_dialog(start_dialog_, state.error_count == 0 || state.finished ? 1 : 0);
   }
+}
+
+void WindowFace::show_space_line() {
+  char line[kMessageLineSize];
+  format_space_line(destination_, line);
+  if (line[0] != 0) platform::set_item_text(start_dialog_, kProgressLabel, line);
 }
 
 void WindowFace::browse() {
@@ -168,7 +177,9 @@ void WindowFace::set_caption(const char* caption) {
 
 void WindowFace::set_destination(const char* path) {
   InstallerFace::set_destination(path);
-  if (start_dialog_ != nullptr) platform::set_item_text(start_dialog_, kDestinationField, destination_);
+  if (start_dialog_ == nullptr) return;
+  platform::set_item_text(start_dialog_, kDestinationField, destination_);
+  show_space_line();
 }
 
 void WindowFace::add_destination_choice(const char* path) {

@@ -36,6 +36,9 @@ class WindowFace : public InstallerFace, private platform::DialogHandler {
   bool on_command(platform::WindowHandle dialog, int id) override;
   void press_install_button();
   void browse();
+  // The room the installation needs and the room in the destination, over
+  // the progress bar (once the archive has been surveyed).
+  void show_space_line();
   // The Install button reads "Close" and can be pressed.
   void offer_close();
 

@@ -116,7 +116,13 @@ TEST_F(VolumeInstall, BigFileAcrossThreeVolumes) {
     if (c.message[0]) {
       EXPECT_NE(text("stderr.txt").find(c.message), std::string::npos) << text("stderr.txt");
     }
-    EXPECT_EQ(text("out/first.txt"), "before the big one\n");
+    if (c.change == Change::drop_second_volume) {
+      // The set is looked over before anything is made: without its second
+      // volume nothing is.
+      EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+    } else {
+      EXPECT_EQ(text("out/first.txt"), "before the big one\n");
+    }
     if (c.exit_code == 0) {
       EXPECT_TRUE(text("out/big.bin") == big);
       EXPECT_EQ(text("out/last.txt"), "after the big one\n");

@@ -194,6 +194,69 @@ TEST_F(Module, DamagedDataEndsWithCodeThreeAndLeavesNoFile) {
   EXPECT_NE(read(dir_ / "stderr").find("CRC failed in a.txt"), std::string::npos) << read(dir_ / "stderr");
 }
 
+// A damaged or cut-short installer is refused before anything is made: no
+// file and not even the destination folder. The sound installer it was made
+// from installs as before.
+TEST_F(Module, DamagedInstallerIsRefusedBeforeAnythingIsCreated) {
+  for (int i = 0; i < 40; i++) {
+    std::string data(5000, 0);
+    for (uint32_t k = 0, x = 7u + static_cast<uint32_t>(i); k < data.size(); k++)
+      data[k] = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    write("app/f" + std::to_string(10 + i) + ".bin", data);
+  }
+  pack("-m5 -s", "app");
+  const std::string sound = read(dir_ / "setup");
+  const size_t middle_name = sound.find("f30.bin", fs::file_size(JAXSFX_PATH));
+  ASSERT_NE(middle_name, std::string::npos);
+  std::string damaged_header = sound;
+  damaged_header[middle_name + 1] ^= 0x01;
+  const struct {
+    const char* name;
+    std::string installer;
+    const char* message;
+  } cases[] = {
+      {"cut in the middle of a file's data", sound.substr(0, middle_name + 2000),
+       "Unexpected end of archive"},
+      {"a header CRC in the middle", damaged_header, "header is corrupt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir_ / "setup", std::ios::binary | std::ios::trunc) << c.installer;
+    empty_output();
+    EXPECT_EQ(install("-s --target ../dest"), 3);
+    EXPECT_NE(read(dir_ / "stderr").find(c.message), std::string::npos) << read(dir_ / "stderr");
+    EXPECT_FALSE(fs::exists(dir_ / "dest"));
+    EXPECT_TRUE(tree().empty());
+  }
+  std::ofstream(dir_ / "setup", std::ios::binary | std::ios::trunc) << sound;
+  EXPECT_EQ(install("-s --target ../dest"), 0) << read(dir_ / "stderr");
+  EXPECT_EQ(read(dir_ / "stderr"), "");
+  for (int i = 0; i < 40; i++) {
+    const std::string name = "app/f" + std::to_string(10 + i) + ".bin";
+    EXPECT_TRUE(read(dir_ / "dest" / name) == read(dir_ / "src" / name)) << name;
+  }
+}
+
+// Before anything is made the room is checked: too little of it ends the
+// run with code 5 and says what is needed and free; files the installation
+// replaces give their room back. (Test builds take the free space from
+// JAX_TEST_FREE_SPACE.)
+TEST_F(Module, TooLittleRoomIsRefusedBeforeAnythingIsCreated) {
+  write("app/big.bin", std::string(300000, 'b'));
+  write("app/small.txt", std::string(1000, 's'));
+  pack("", "app");
+  EXPECT_EQ(install("-s --target ../dest", "JAX_TEST_FREE_SPACE=100000"), 5);
+  EXPECT_EQ(read(dir_ / "stderr"),
+            "Not enough free space in the destination folder: 293 KB needed, 97 KB free\n");
+  EXPECT_FALSE(fs::exists(dir_ / "dest"));
+  EXPECT_TRUE(tree().empty());
+  // big.bin is there already (and kept): small.txt alone needs room.
+  fs::create_directories(dir_ / "dest/app");
+  std::ofstream(dir_ / "dest/app/big.bin", std::ios::binary) << std::string(300000, 'o');
+  EXPECT_EQ(install("-s --target ../dest", "JAX_TEST_FREE_SPACE=100000"), 0) << read(dir_ / "stderr");
+  EXPECT_EQ(read(dir_ / "dest/app/small.txt"), std::string(1000, 's'));
+}
+
 TEST_F(Module, WithoutAnArchiveEndsWithCodeOne) {
   ASSERT_EQ(std::system(("cp " JAXSFX_PATH " " + quote((dir_ / "setup").string())).c_str()), 0);
   EXPECT_EQ(install(), 1);

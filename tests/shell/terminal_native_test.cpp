@@ -167,6 +167,8 @@ TEST_F(Terminal, InteractiveInstallShowsTextsAsksAndSumsUp) {
   ASSERT_TRUE(expect("Destination folder [")) << screen_;
   ASSERT_TRUE(expect("inst]: ")) << screen_;
   type("chosen\n");
+  // The room needed and free in the destination, before anything is made.
+  ASSERT_TRUE(expect("Space needed: 292 KB, free: ")) << screen_;
   ASSERT_TRUE(expect("Installed 3 files into " + (dir_ / "out" / "chosen").string())) << screen_;
   EXPECT_EQ(finish(), 0) << screen_;
   EXPECT_EQ(out("chosen/app/a.txt"), "alpha");
