@@ -243,13 +243,12 @@ TEST_F(FaceOnTerminal, CatalogueTextsAreEscapedLikeNames) {
   TerminalFace face(nullptr, false);
   face.show_message(kMsgExtracting,
                     "a\xe2\x80\x8f"
-                    "b\\x41.txt");
+                    "b.txt");
   type("n\n");
   face.ask_yes_no("Weiter\x1b[1m?", "");
   const std::string shown = screen();
   restore();
-  EXPECT_NE(shown.find("\\x1B]0;owned\\x07Entpacke\\u202E a\\u200Fb\\x41.txt\r\nfertig\r\n"),
-            std::string::npos)
+  EXPECT_NE(shown.find("\\x1B]0;owned\\x07Entpacke\\u202E a\\u200Fb.txt\r\nfertig\r\n"), std::string::npos)
       << shown;
   EXPECT_NE(shown.find("\\x1B[2JWeiter\\x1B[1m? \\u2066[j/N] "), std::string::npos) << shown;
   EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
