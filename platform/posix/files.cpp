@@ -64,6 +64,10 @@ FileFaults g_faults;
 // a full pipe, a slow file system) must not keep it waiting.
 bool try_again(int error) { return error == EINTR && !cancel_requested(); }
 
+// fcntl(fd, F_SETFL, 0) as the system call itself: with 64-bit offsets
+// glibc from 2.28 on links fcntl to a newer entry than the module may need.
+long clear_status_flags(int fd) { return syscall(SYS_fcntl, fd, F_SETFL, 0); }
+
 // The name the system gets: the wide form converted when there is one, the
 // narrow form otherwise; "\" becomes "/".
 bool posix_name(const char* name, const char16_t* wide, char* out) {
@@ -267,7 +271,7 @@ FileHandle open_file(const char* name, const char16_t* wide, bool for_writing, b
   // Windows does not open a folder as a file either: callers see the same
   // failure on both systems.
   struct stat st = {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || clear_status_flags(fd) != 0) {
     const bool folder = S_ISDIR(st.st_mode);
     close(fd);
     errno = folder ? EISDIR : ENXIO;
