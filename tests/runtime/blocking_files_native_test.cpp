@@ -20,7 +20,11 @@
 
 #include "platform/files.h"
 #include "platform/process.h"
+#include "runtime/disk_file.h"
+#include "runtime/exit_status.h"
+#include "runtime/open_file_table.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_hooks.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -129,6 +133,33 @@ TEST(BlockingFiles, CancelSignalEndsAWaitingReadOrWrite) {
           signal_number);
       EXPECT_EQ(code, 0);
     }
+  }
+}
+
+// In the run, such a failed call ends it as cancelled (255), and the file it
+// was writing goes: here a FIFO that nobody reads, created over as a file.
+TEST(BlockingFiles, CancelledWaitingWriteEndsTheRunAsCancelled) {
+  TempFolder temp;
+  const std::string fifo = temp.path() + "/out.bin";
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int code = run_in_child(
+        [&] {
+          install_file_hooks();
+          try {
+            DiskFile file;
+            if (!file.create(fifo.c_str())) return 10;
+            static char block[1 << 20];
+            file.write(block, sizeof block);
+            return 11;
+          } catch (const FatalExit& exit) {
+            return exit.code;
+          }
+        },
+        signal_number);
+    EXPECT_EQ(code, kExitUserBreak);
+    EXPECT_FALSE(fs::exists(fifo));
   }
 }
 
