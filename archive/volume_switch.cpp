@@ -5,6 +5,7 @@
 #include "archive/archive_reader.h"
 #include "archive/block_format.h"
 #include "archive/supplied_volumes.h"
+#include "archive/cancel_check.h"
 #include "archive/volume_name.h"
 #include "runtime/bounded_copy.h"
 #include "runtime/error_reports.h"
@@ -16,9 +17,14 @@ namespace {
 constexpr uint8_t kFirstVersionWithPartCrc = 20;
 constexpr uint32_t kNoPartCrc = 0xFFFFFFFF;
 
+// Only a regular file opens as a volume (the file layer refuses a FIFO, a
+// device or a folder without waiting on it), so that anything else at the
+// name is met as a missing volume. A cancel signal that came meanwhile ends
+// the run as cancelled rather than as a missing volume.
 bool open_next(ArchiveReader& reader, char* name, const char* previous) {
   for (bool first = true;; first = false) {
     if (reader.open(name)) return true;
+    check_cancel();
     if (first) {
       // Sets renamed by hand or made by older tools may use the old scheme
       // even where the main block announces the new one.

@@ -60,8 +60,20 @@ FileHandle open_file(const char* name, const char16_t* wide, bool for_writing, b
 // others may read it. A link at the name is replaced by the new file.
 FileHandle create_file(const char* name, const char16_t* wide);
 // Creates a file that does not exist yet (a link of that name counts as
-// existing), for reading and writing; others may read it.
+// existing), for reading and writing; others may read it. While it is open
+// no other process can delete it through delete_unused_file.
 FileHandle create_new_file(const char* name, const char16_t* wide);
+// A new file without a name, for reading and writing, in the folder that
+// would hold name (Linux: O_TMPFILE). Nothing of it stays when it is closed,
+// or the process ends, before link_unnamed_file gives it a name. None where
+// the system or the file system cannot make one.
+FileHandle create_unnamed_file(const char* name, const char16_t* wide);
+// Gives an open file made by create_unnamed_file the name, in the folder
+// it was made in; fails when anything has that name.
+bool link_unnamed_file(FileHandle file, const char* name, const char16_t* wide);
+// Deletes the entry at name when it is a regular file (never a link, or
+// what a link points to) that no process holds open from create_new_file.
+bool delete_unused_file(const char* name, const char16_t* wide);
 // An existing file or folder opened only so that its times can be set.
 FileHandle open_for_times(const char* name, const char16_t* wide);
 bool close_file(FileHandle file);
@@ -168,11 +180,13 @@ bool system_time_to_filetime(const SystemTime& time, uint64_t* out);
 // Fault injection for the tests of the disk-full and damaged-medium paths;
 // all stay null in the module. write_limit gives how many bytes of a write
 // of count bytes get through before it fails; read_fails makes a read fail;
-// close_fails makes a close report failure (the file is closed all the same).
+// close_fails makes a close report failure (the file is closed all the same);
+// unnamed_fails makes create_unnamed_file find no support.
 struct FileFaults {
   uint32_t (*write_limit)(uint32_t count) = nullptr;
   bool (*read_fails)(uint32_t count) = nullptr;
   bool (*close_fails)() = nullptr;
+  bool (*unnamed_fails)() = nullptr;
 };
 FileFaults& file_faults();
 

@@ -25,9 +25,11 @@ void sleep_ms(uint32_t milliseconds);
 // From here on the signals that stop a console program (interrupt,
 // termination, hang-up) only record a cancel request, which the run's
 // cancellation check then turns into the user-break exit, deleting what was
-// half written; a closed pipe no longer ends the process (writing to it
-// just fails). Nothing on Windows: the module is a GUI program with no
-// console to close or press Ctrl-C in, and its window's Cancel does this.
+// half written. Such a signal also ends a call of the file layer that
+// waits (it fails, and is not retried once a cancel is pending). A closed
+// pipe no longer ends the process (writing to it just fails). Nothing on
+// Windows: the module is a GUI program with no console to close or press
+// Ctrl-C in, and its window's Cancel does this.
 void catch_cancel_signals();
 // True once such a signal arrived.
 bool cancel_requested();

@@ -6,6 +6,7 @@
 #include "runtime/name_parts.h"
 #include "runtime/open_file_table.h"
 #include "runtime/position_guard.h"
+#include "platform/process.h"
 #include "platform/text.h"
 #include "runtime/error_reports.h"
 #include "runtime/exit_status.h"
@@ -15,8 +16,17 @@ namespace {
 // read succeeds; one retry with this size is made.
 constexpr uint32_t kDeviceReadSize = 20000;
 
+// A call that failed because a cancel signal interrupted it ends the run as
+// cancelled, not as a failure of the file.
+void end_if_cancelled() {
+  if (platform::cancel_requested()) fatal_exit(kExitUserBreak);
+}
+
 // Temporary names taken by other files are passed over; this many at most.
 constexpr uint32_t kTempNameTries = 1000;
+
+// The number of the next temporary name tried, in every folder.
+uint32_t g_next_temp_number = 0;
 
 // The name part of a temporary file: a hidden ".jax<number>.tmp".
 size_t temp_leaf(uint32_t number, char* out) {
@@ -43,6 +53,66 @@ bool beside(const Char* path, const Char* name, const char* leaf, size_t leaf_le
   for (size_t i = 0; i < folder; i++) out[i] = path[i];
   for (size_t i = 0; i <= leaf_length; i++) out[folder + i] = static_cast<Char>(leaf[i]);
   return true;
+}
+
+// A name temp_leaf makes: ".jax", 1 to 10 digits, ".tmp", in this case.
+bool is_temp_leaf(const char* leaf) {
+  for (const char* p = ".jax"; *p; p++)
+    if (*leaf++ != *p) return false;
+  size_t digits = 0;
+  while (*leaf >= '0' && *leaf <= '9') leaf++, digits++;
+  if (digits == 0 || digits > 10) return false;
+  for (const char* p = ".tmp"; *p; p++)
+    if (*leaf++ != *p) return false;
+  return *leaf == 0;
+}
+
+template <typename Char>
+bool same_text(const Char* a, const Char* b) {
+  while (*a != 0 && *a == *b) a++, b++;
+  return *a == *b;
+}
+
+size_t text_length(const char* text) {
+  size_t n = 0;
+  while (text[n] != 0) n++;
+  return n;
+}
+
+// The folder last cleared of stale temporary files, by its mask.
+char g_cleared_mask[platform::kPathSize];
+char16_t g_cleared_wide_mask[platform::kPathSize];
+
+// A run that was killed while it wrote a named temporary file leaves it
+// behind; the next run that writes into that folder deletes it (once per
+// folder as long as it stays in it). Only regular files of the exact name
+// pattern go, no link and nothing another run still holds open.
+void remove_stale_temporaries(const char* narrow, const char16_t* wide) {
+  static const char kMask[] = ".jax*.tmp";
+  const size_t mask_length = sizeof(kMask) - 1;
+  char mask[platform::kPathSize];
+  char16_t wide_mask[platform::kPathSize];
+  if (!beside(narrow, narrow ? name_part(narrow) : nullptr, kMask, mask_length, mask) ||
+      !beside(wide, wide ? name_part_w(wide) : nullptr, kMask, mask_length, wide_mask))
+    return;
+  if (same_text(mask, g_cleared_mask) && same_text(wide_mask, g_cleared_wide_mask)) return;
+  copy_bounded(g_cleared_mask, mask, platform::kPathSize);
+  copy_bounded(g_cleared_wide_mask, wide_mask, platform::kPathSize);
+  platform::SearchHandle search;
+  platform::FindData found;
+  platform::FindResult result = platform::find_first(mask, wide_mask, &search, &found);
+  for (; result == platform::FindResult::found; result = platform::find_next(search, &found)) {
+    if (!is_temp_leaf(found.name) ||
+        (found.attributes & (platform::kAttrFolder | platform::kAttrReparsePoint)) != 0)
+      continue;
+    char path[platform::kPathSize];
+    char16_t wide_path[platform::kPathSize];
+    const size_t leaf_length = text_length(found.name);
+    if (beside(narrow, narrow ? name_part(narrow) : nullptr, found.name, leaf_length, path) &&
+        beside(wide, wide ? name_part_w(wide) : nullptr, found.name, leaf_length, wide_path))
+      platform::delete_unused_file(path, wide_path);
+  }
+  if (search.is_open()) platform::find_close(search);
 }
 }  // namespace
 
@@ -81,6 +151,7 @@ bool DiskFile::open(const char* narrow, const char16_t* wide, bool for_writing, 
 
 bool DiskFile::open_or_report(const char* narrow, const char16_t* wide) {
   if (open(narrow, wide)) return true;
+  end_if_cancelled();
   report_open_error(narrow);
   return false;
 }
@@ -101,9 +172,8 @@ bool DiskFile::make_temp_name(const char* narrow, const char16_t* wide, uint32_t
 }
 
 bool DiskFile::make_staged(const char* narrow, const char16_t* wide, const char* link_target) {
-  static uint32_t next_number = 0;
   for (uint32_t tries = 0; tries < kTempNameTries; tries++) {
-    if (!make_temp_name(narrow, wide, next_number++)) return false;
+    if (!make_temp_name(narrow, wide, g_next_temp_number++)) return false;
     if (link_target) {
       if (platform::create_link(temp_name_, temp_wide_, link_target)) return true;
     } else {
@@ -122,7 +192,31 @@ bool DiskFile::make_staged(const char* narrow, const char16_t* wide, const char*
 }
 
 bool DiskFile::create_staged(const char* narrow, const char16_t* wide) {
+  // Unnamed where the system can: a run killed while writing leaves nothing.
+  platform::FileHandle h = platform::create_unnamed_file(narrow, wide);
+  if (h.is_open()) {
+    created = true;
+    staged_ = true;
+    unnamed_ = true;
+    temp_name_[0] = 0;
+    temp_wide_[0] = 0;
+    adopt(h, narrow, wide);
+    return true;
+  }
+  remove_stale_temporaries(narrow, wide);
   return make_staged(narrow, wide, nullptr);
+}
+
+bool DiskFile::link_temp_name() {
+  for (uint32_t tries = 0; tries < kTempNameTries; tries++) {
+    if (!make_temp_name(name, wide_name, g_next_temp_number++)) return false;
+    if (platform::link_unnamed_file(handle_, temp_name_, temp_wide_)) {
+      unnamed_ = false;
+      return true;
+    }
+    if (!file_exists(temp_name_, temp_wide_)) return false;
+  }
+  return false;
 }
 
 bool DiskFile::create_link(const char* narrow, const char16_t* wide, const char* target) {
@@ -134,6 +228,12 @@ bool DiskFile::create_link(const char* narrow, const char16_t* wide, const char*
 
 bool DiskFile::commit(uint32_t attributes, uint32_t unix_mode) {
   if (!staged_) return false;
+  // An unnamed file gets its temporary name first and then goes the way of
+  // a named one; closed unnamed it is lost.
+  if (unnamed_ && (!handle_.is_open() || !link_temp_name())) {
+    close_and_delete();
+    return false;
+  }
   close();
   if (unix_mode == 0 || !platform::set_unix_mode(temp_name_, temp_wide_, unix_mode))
     ::set_attributes(temp_name_, temp_wide_, attributes);
@@ -150,6 +250,11 @@ bool DiskFile::commit(uint32_t attributes, uint32_t unix_mode) {
 bool DiskFile::delete_temp_file() {
   staged_ = false;
   open_file_table().remove(this);
+  if (unnamed_) {
+    // Closed, it is gone; there is no name to delete.
+    unnamed_ = false;
+    return true;
+  }
   clear_attributes(temp_name_, temp_wide_);  // Windows deletes no read-only file
   return delete_file(temp_name_, temp_wide_);
 }
@@ -188,7 +293,10 @@ int32_t DiskFile::read(void* buffer, uint32_t count) {
   int32_t n = platform::read_file(handle_, buffer, count);
   if (n < 0 && count > kDeviceReadSize && is_device())
     n = platform::read_file(handle_, buffer, kDeviceReadSize);
-  if (n < 0 && report_errors) fatal_read_error(name);
+  if (n < 0 && report_errors) {
+    end_if_cancelled();
+    fatal_read_error(name);
+  }
   return n;
 }
 
@@ -198,6 +306,7 @@ bool DiskFile::write(const void* buffer, uint32_t count) {
     uint32_t written = 0;
     if (platform::write_file(handle_, buffer, count, &written)) return true;
     if (!report_errors) return false;
+    end_if_cancelled();
     if (!ask_write_retry(name)) fatal_write_error(name);
     // The whole buffer goes again, so what the failed call managed to write
     // must be stepped over backwards first or it would appear twice.

@@ -34,13 +34,17 @@ class DiskFile {
   bool create(const char* name, const char16_t* wide = nullptr);
   // create; on failure exit code 9 and "Cannot create %s".
   bool create_or_report(const char* name, const char16_t* wide = nullptr);
-  // Creates a new file under a temporary name in the folder of name; name
+  // Creates a new file in the folder of name: without a name where the
+  // system can make one (nothing of it outlives the process then, however
+  // the process ends), under a temporary name otherwise (the first one in a
+  // folder also deletes the temporary files a killed run left there); name
   // is the file's name for messages all the same. Nothing is reported.
   bool create_staged(const char* name, const char16_t* wide = nullptr);
-  // Closes a staged file, gives it attributes (or, where the system keeps
-  // them and unix_mode is not 0, the permission bits of unix_mode) and
-  // moves it over its name, replacing what is there. False when the move
-  // failed; the temporary file is then deleted.
+  // Gives a staged file, still open, its temporary name if it has none
+  // yet, closes it, gives it attributes (or, where the system keeps them
+  // and unix_mode is not 0, the permission bits of unix_mode) and moves it
+  // over its name, replacing what is there. False when a step failed; the
+  // temporary file is then deleted.
   bool commit(uint32_t attributes, uint32_t unix_mode = 0);
   // A symbolic link holding target, made under a temporary name beside
   // name and moved over name as a committed file is (never through a link
@@ -90,10 +94,13 @@ class DiskFile {
   // A new file (link_target null) or symbolic link under a free temporary
   // name beside name.
   bool make_staged(const char* name, const char16_t* wide, const char* link_target);
+  // Links the open unnamed file under a free temporary name beside name.
+  bool link_temp_name();
   bool delete_temp_file();
 
   platform::FileHandle handle_;
   bool staged_ = false;
+  bool unnamed_ = false;  // staged, and still without any name
   char temp_name_[platform::kPathSize + 1] = {};
   char16_t temp_wide_[platform::kPathSize] = {};
 };

@@ -79,8 +79,13 @@ TerminalFace::TerminalFace(const char* target, bool accept_license)
 
 void TerminalFace::write_lines(const char* text, bool error) {
   end_progress();
+  // Whatever reaches the terminal is escaped, the catalogue's texts too (a
+  // translation is data that came with the installer); the line ends a text
+  // carries stay, and what was escaped already stays as it is.
+  char shown[kDisplayNameSize + 300];
+  escape_lines_for_display(text, shown, sizeof(shown));
   if (error && highlight_) platform::write_terminal(kBoldRed);
-  platform::write_terminal(text);
+  platform::write_terminal(shown);
   if (error && highlight_) platform::write_terminal(kPlain);
   platform::write_terminal("\n");
 }
@@ -89,7 +94,7 @@ void TerminalFace::append_line(const char* text, bool error) {
   // While extracting, a plain line ("Extracting %s", a volume change) is the
   // progress line's current step, not a line of its own.
   if (!error && process_state().extracting) {
-    copy_bounded(current_, text, sizeof(current_));
+    escape_for_display(text, current_, sizeof(current_));
     draw_progress();
     return;
   }
@@ -248,8 +253,10 @@ void TerminalFace::ask(int prompt_id, const char* arg, char* answer, size_t size
   end_progress();
   char shown[kDisplayNameSize];
   escape_for_display(arg, shown, sizeof(shown));
+  char text[kDisplayNameSize + 300];
+  fill_text(message_text(prompt_id), shown, "", text, sizeof(text));
   char prompt[kDisplayNameSize + 300];
-  fill_text(message_text(prompt_id), shown, "", prompt, sizeof(prompt));
+  escape_lines_for_display(text, prompt, sizeof(prompt));
   if (!platform::read_terminal_line(prompt, answer, size, echo)) {
     // Ctrl-C, or the input ended: nobody will answer, so the run ends as
     // cancelled, removing what was half written.

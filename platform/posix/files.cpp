@@ -28,6 +28,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -44,6 +45,7 @@
 #endif
 
 #include "platform/posix/folder_lookup.h"
+#include "platform/process.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -57,6 +59,15 @@ constexpr uint64_t kTicksPerSecond = 10000000;
 constexpr int64_t kEpochSeconds = 11644473600LL;
 
 FileFaults g_faults;
+
+// A call that a signal interrupted goes again, unless the signal was a
+// cancel: the run is then to end, and a call that would block on (a FIFO,
+// a full pipe, a slow file system) must not keep it waiting.
+bool try_again(int error) { return error == EINTR && !cancel_requested(); }
+
+// fcntl(fd, F_SETFL, 0) as the system call itself: with 64-bit offsets
+// glibc from 2.28 on links fcntl to a newer entry than the module may need.
+long clear_status_flags(int fd) { return syscall(SYS_fcntl, fd, F_SETFL, 0); }
 
 // The name the system gets: the wide form converted when there is one, the
 // narrow form otherwise; "\" becomes "/".
@@ -208,7 +219,7 @@ bool ParentFolder::enter(const char* folder) {
 #endif
   int fd;
   do fd = openat(this->fd(), folder, kFolderFlags);
-  while (fd < 0 && errno == EINTR);
+  while (fd < 0 && try_again(errno));
   struct stat st;
   if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode))) {
     close(fd);
@@ -226,7 +237,7 @@ int open_at(const ParentFolder& parent, int flags, mode_t mode = 0) {
   if (!parent.found()) return -1;
   int fd;
   do fd = openat(parent.fd(), parent.leaf(), flags | parent.flags() | O_CLOEXEC, mode);
-  while (fd < 0 && errno == EINTR);
+  while (fd < 0 && try_again(errno));
   return fd;
 }
 
@@ -245,21 +256,26 @@ bool can_open_folders() { return true; }
 FileHandle open_file(const char* name, const char16_t* wide, bool for_writing, bool) {
   char path[kPosixPathSize];
   if (!posix_name(name, wide, path)) return FileHandle{};
+  // Opened without blocking: a FIFO at the name (a volume, or the module's
+  // own file swapped for one) would wait for a writer forever, and a device
+  // may wait for a carrier. Only a regular file is taken, and it is read and
+  // written in blocking mode.
   // Reading cannot reach outside the destination; writing goes the safe way.
   int fd;
   if (for_writing) {
-    fd = open_at(ParentFolder(path), O_RDWR);
+    fd = open_at(ParentFolder(path), O_RDWR | O_NONBLOCK);
   } else {
-    do fd = open(path, O_RDONLY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
+    do fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && try_again(errno));
   }
   if (fd < 0) return FileHandle{};
-  // Windows does not open a folder as a file; keep that so that callers see
-  // the same failure on both systems.
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  // Windows does not open a folder as a file either: callers see the same
+  // failure on both systems.
+  struct stat st = {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || clear_status_flags(fd) != 0) {
+    const bool folder = S_ISDIR(st.st_mode);
     close(fd);
-    errno = EISDIR;
+    errno = folder ? EISDIR : ENXIO;
     return FileHandle{};
   }
 #ifdef POSIX_FADV_SEQUENTIAL
@@ -284,7 +300,87 @@ FileHandle create_file(const char* name, const char16_t* wide) {
 FileHandle create_new_file(const char* name, const char16_t* wide) {
   char path[kPosixPathSize];
   if (!posix_name(name, wide, path)) return FileHandle{};
-  return from_fd(open_at(ParentFolder(path), O_RDWR | O_CREAT | O_EXCL, 0666));
+  const int fd = open_at(ParentFolder(path), O_RDWR | O_CREAT | O_EXCL, 0666);
+  // The lock tells delete_unused_file that the file is in use; it goes with
+  // the descriptor, also when the process is killed.
+  if (fd >= 0) flock(fd, LOCK_EX | LOCK_NB);
+  return from_fd(fd);
+}
+
+namespace {
+// Whether /proc shows this process's descriptors, which is how an unnamed
+// file gets its name (linkat with AT_EMPTY_PATH needs a capability); asked
+// once. 0: not asked yet, 1: yes, 2: no.
+int g_descriptor_links = 0;
+
+bool descriptor_links() {
+  if (g_descriptor_links == 0) g_descriptor_links = access("/proc/self/fd", X_OK) == 0 ? 1 : 2;
+  return g_descriptor_links == 1;
+}
+}  // namespace
+
+FileHandle create_unnamed_file(const char* name, const char16_t* wide) {
+#ifdef O_TMPFILE
+  if (g_faults.unnamed_fails && g_faults.unnamed_fails()) return FileHandle{};
+  char path[kPosixPathSize];
+  if (!descriptor_links() || !posix_name(name, wide, path)) return FileHandle{};
+  ParentFolder parent(path);
+  if (!parent.found()) return FileHandle{};
+  // The folder itself: the one reached the safe way for a relative name;
+  // the text before the last separator for an absolute one.
+  char folder[kPosixPathSize] = ".";
+  if (!parent.relative()) {
+    const char* last = strrchr(path, '/');
+    const size_t n = last == path ? 1 : static_cast<size_t>(last - path);
+    memcpy(folder, path, n);
+    folder[n] = 0;
+  }
+  // A kernel or file system without support fails (EOPNOTSUPP, EISDIR on a
+  // kernel that takes the flag for O_DIRECTORY alone, EINVAL).
+  int fd;
+  do fd = openat(parent.fd(), folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  while (fd < 0 && try_again(errno));
+  return from_fd(fd);
+#else
+  (void)name;
+  (void)wide;
+  return FileHandle{};
+#endif
+}
+
+bool link_unnamed_file(FileHandle file, const char* name, const char16_t* wide) {
+  char path[kPosixPathSize];
+  if (!file.is_open() || !posix_name(name, wide, path)) return false;
+  ParentFolder parent(path);
+  if (!parent.found()) return false;
+  char descriptor[32] = "/proc/self/fd/";
+  char digits[12];
+  size_t count = 0;
+  for (unsigned n = static_cast<unsigned>(to_fd(file)); count == 0 || n != 0; n /= 10)
+    digits[count++] = static_cast<char>('0' + n % 10);
+  size_t length = strlen(descriptor);
+  while (count > 0) descriptor[length++] = digits[--count];
+  descriptor[length] = 0;
+  return linkat(AT_FDCWD, descriptor, parent.fd(), parent.leaf(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool delete_unused_file(const char* name, const char16_t* wide) {
+  char path[kPosixPathSize];
+  if (!posix_name(name, wide, path)) return false;
+  ParentFolder parent(path);
+  // O_NOFOLLOW for every name: a link is never the file meant, nor is what
+  // it points to.
+  const int fd = open_at(parent, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) return false;
+  struct stat st, now;
+  // Still the same entry at the name when it goes: nothing swapped in after
+  // the checks is deleted in its place.
+  const bool unused = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                      fstatat(parent.fd(), parent.leaf(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      now.st_dev == st.st_dev && now.st_ino == st.st_ino;
+  const bool deleted = unused && unlinkat(parent.fd(), parent.leaf(), 0) == 0;
+  close(fd);
+  return deleted;
 }
 
 FileHandle open_for_times(const char* name, const char16_t* wide) {
@@ -307,7 +403,7 @@ int32_t read_file(FileHandle file, void* buffer, uint32_t count) {
   if (count > 0x7FFFFFFF) count = 0x7FFFFFFF;
   ssize_t n;
   do n = read(to_fd(file), buffer, count);
-  while (n < 0 && errno == EINTR);
+  while (n < 0 && try_again(errno));
   return n < 0 ? -1 : static_cast<int32_t>(n);
 }
 
@@ -319,7 +415,7 @@ bool write_file(FileHandle file, const void* buffer, uint32_t count, uint32_t* w
   uint32_t done = 0;
   while (done < allowed) {
     ssize_t n = write(to_fd(file), p + done, allowed - done);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && try_again(errno)) continue;
     if (n <= 0) break;
     done += static_cast<uint32_t>(n);
   }

@@ -123,9 +123,10 @@ void set_signal_action(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  // Reads and writes go on after the handler instead of failing with EINTR;
-  // the check after them sees the flag.
-  action.sa_flags = SA_RESTART;
+  // No SA_RESTART: a call that blocks (an open, a read or a write that
+  // waits) fails with EINTR instead of going on, the file layer does not
+  // retry it once a cancel is pending, and the check after it ends the run.
+  action.sa_flags = 0;
   sigaction(signal_number, &action, nullptr);
 }
 }  // namespace

@@ -52,7 +52,8 @@ namespace {
 void make_program_executable(const char* file) {
   struct stat st;
   if (!strchr(file, '/') || stat(file, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0111) != 0) return;
-  int fd = open(file, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // O_NONBLOCK: a FIFO swapped in after the check must not hold the run.
+  int fd = open(file, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return;
   unsigned char head[4] = {};
   const bool program = read(fd, head, sizeof(head)) >= 2 &&

@@ -33,7 +33,7 @@ void write_terminal(const char* text) {
 
 namespace {
 // One byte of standard input, waiting in short steps so that a cancel
-// signal ends the wait (reads restart after the signal handler). 1: a byte,
+// signal ends the wait even where a read would go on after it. 1: a byte,
 // 0: end of input, -1: cancelled or failed.
 int read_byte(char* c) {
   for (;;) {

@@ -131,6 +131,22 @@ FileHandle create_new_file(const char* name, const char16_t* wide) {
       create(name, wide, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, FILE_ATTRIBUTE_NORMAL));
 }
 
+// Windows has no unnamed file that can be given a name later
+// (FILE_FLAG_DELETE_ON_CLOSE cannot be undone): callers take a named one.
+FileHandle create_unnamed_file(const char*, const char16_t*) { return FileHandle{}; }
+
+bool link_unnamed_file(FileHandle, const char*, const char16_t*) { return false; }
+
+bool delete_unused_file(const char* name, const char16_t* wide) {
+  // A file another process created is open without delete sharing, so
+  // the deletion fails while it is in use.
+  const DWORD attributes = get_attributes(name, wide);
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+    return false;
+  return delete_file(name, wide);
+}
+
 FileHandle open_for_times(const char* name, const char16_t* wide) {
   // Backup semantics is what lets CreateFile open a folder.
   return from_handle(create(name, wide, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,

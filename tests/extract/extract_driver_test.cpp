@@ -242,11 +242,16 @@ class Replacing : public Extraction {
   }
 };
 
-// A file is written under a temporary name and replaces the old one only
-// when it is complete and sound: while it is written, and when its data is
-// damaged, cut short or cannot be written, the old file stays as it was and
-// no partial file has its name.
+// A file is written without a name (where the system makes such files) or
+// under a temporary name and replaces the old one only when it is complete
+// and sound: while it is written, and when its data is damaged, cut short
+// or cannot be written, the old file stays as it was and no partial file
+// has its name.
 TEST_F(Replacing, OldFileStaysUntilTheNewOneIsComplete) {
+  const platform::FileHandle probe =
+      platform::create_unnamed_file((dest() / "probe").string().c_str(), nullptr);
+  const bool unnamed = probe.is_open();
+  if (unnamed) platform::close_file(probe);
   std::string during;
   bool temporary = false;
   g_while_writing = [&] {
@@ -255,7 +260,7 @@ TEST_F(Replacing, OldFileStaysUntilTheNewOneIsComplete) {
   };
   EXPECT_EQ(install(build_archive({{u"old.txt", "after"}})), 0);
   EXPECT_EQ(during, "before");
-  EXPECT_TRUE(temporary);
+  EXPECT_EQ(temporary, !unnamed);
   EXPECT_EQ(read_file(dest() / "old.txt"), "after");
   EXPECT_EQ(tree(dest()), std::vector<std::string>{"old.txt"});
 }

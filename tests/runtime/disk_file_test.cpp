@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,6 +23,15 @@ class DiskFileTest : public testing::Test {
  protected:
   void SetUp() override { install_file_hooks(); }
   void TearDown() override { platform::file_faults() = platform::FileFaults{}; }
+
+  // Whether create_staged makes its files unnamed in the test folder.
+  bool system_makes_unnamed_files() {
+    const std::string probe = temp.file("probe");
+    const platform::FileHandle file = platform::create_unnamed_file(probe.c_str(), nullptr);
+    if (!file.is_open()) return false;
+    platform::close_file(file);
+    return true;
+  }
 
   // A file of the given bytes, written and closed through the file layer.
   std::string make_file(const std::string& name, const std::string& bytes) {
@@ -64,8 +74,16 @@ TEST_F(DiskFileTest, StagedFileTakesItsNameOnlyOnCommit) {
     for (const auto& e : std::filesystem::directory_iterator(temp.path())) n += e.is_regular_file() ? 1 : 0;
     return n;
   };
-  for (const bool commits : {true, false}) {
-    SCOPED_TRACE(commits);
+  // Unnamed where the system makes such files, under a temporary name
+  // beside it where it does not (or is made to fail).
+  const bool unnamed_made = system_makes_unnamed_files();
+  struct Case {
+    bool commits;
+    bool unnamed_fails;
+  };
+  for (const Case& c : {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
+    SCOPED_TRACE(std::to_string(c.commits) + " " + std::to_string(c.unnamed_fails));
+    platform::file_faults().unnamed_fails = c.unnamed_fails ? +[] { return true; } : nullptr;
     std::string path = make_file("out.txt", "before");
     ASSERT_TRUE(set_attributes(path.c_str(), nullptr, 0x01));
     std::string input_path = make_file("archive.jax", "archive bytes");
@@ -75,8 +93,8 @@ TEST_F(DiskFileTest, StagedFileTakesItsNameOnlyOnCommit) {
     EXPECT_EQ(std::string(staged.name), path);
     ASSERT_TRUE(staged.write("after", 5));
     EXPECT_EQ(temp.contents("out.txt"), "before");
-    EXPECT_EQ(entries(), 3u);
-    if (commits) {
+    EXPECT_EQ(entries(), unnamed_made && !c.unnamed_fails ? 2u : 3u);
+    if (c.commits) {
       ASSERT_TRUE(staged.commit(0x20));
       EXPECT_EQ(temp.contents("out.txt"), "after");
       EXPECT_FALSE(get_attributes(path.c_str()) & 0x01);
@@ -86,7 +104,7 @@ TEST_F(DiskFileTest, StagedFileTakesItsNameOnlyOnCommit) {
       platform::file_faults().read_fails = [](uint32_t) { return true; };
       char buffer[4];
       EXPECT_THROW(input.read(buffer, sizeof(buffer)), FatalExit);
-      platform::file_faults() = platform::FileFaults{};
+      platform::file_faults().read_fails = nullptr;
       EXPECT_EQ(temp.contents("out.txt"), "before");
     }
     EXPECT_EQ(entries(), 2u);
@@ -94,6 +112,47 @@ TEST_F(DiskFileTest, StagedFileTakesItsNameOnlyOnCommit) {
     clear_attributes(path.c_str());
     delete_file(path.c_str());
   }
+}
+
+// Where files are made under a temporary name, the first one made in a
+// folder deletes what a killed run left there: regular files of exactly the
+// module's pattern that no run holds open. Other names, links (and what they
+// point to), folders and another run's file in use stay.
+TEST_F(DiskFileTest, StaleTemporaryFilesGoBeforeTheFirstNamedOne) {
+  platform::file_faults().unnamed_fails = [] { return true; };
+  const std::string elsewhere = make_file("elsewhere.txt", "not ours");
+  std::filesystem::create_directories(temp.path() + "/out/.jax6.tmp");
+  const char* const stale[] = {".jax17.tmp", ".jax0.tmp", ".jax4294967295.tmp"};
+  const char* const kept[] = {".jax17.tmp.bak",      ".jax.tmp",  ".jaxx1.tmp", ".JAX3.tmp", "jax4.tmp",
+                              ".jax12345678901.tmp", "a.jax1.tmp"};
+  for (const char* name : stale) make_file(std::string("out\\") + name, "stale");
+  for (const char* name : kept) make_file(std::string("out\\") + name, "kept");
+  // Another run's temporary file, still open.
+  const std::string in_use = temp.file("out\\.jax8.tmp");
+  const platform::FileHandle held = platform::create_new_file(in_use.c_str(), nullptr);
+  ASSERT_TRUE(held.is_open());
+  std::vector<std::string> remaining = {".jax6.tmp", ".jax8.tmp", "out.txt"};
+  if (platform::kHasUnixEntries) {
+    ASSERT_TRUE(platform::create_link(temp.file("out\\.jax5.tmp").c_str(), nullptr, elsewhere.c_str()));
+    remaining.push_back(".jax5.tmp");
+  }
+  for (const char* name : kept) remaining.push_back(name);
+  std::sort(remaining.begin(), remaining.end());
+
+  const std::string path = temp.file("out\\out.txt");
+  DiskFile staged;
+  ASSERT_TRUE(staged.create_staged(path.c_str()));
+  ASSERT_TRUE(staged.write("new", 3));
+  ASSERT_TRUE(staged.commit(0x20));
+  platform::close_file(held);
+
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(temp.path() + "/out"))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, remaining);
+  EXPECT_EQ(temp.contents("out/out.txt"), "new");
+  EXPECT_EQ(temp.contents("elsewhere.txt"), "not ours");
 }
 
 TEST_F(DiskFileTest, OpenedFileIsNeverDeleted) {

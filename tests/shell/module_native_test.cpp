@@ -352,6 +352,61 @@ TEST_F(Module, SignalsCancelTheRunAndLeaveNoPartialFile) {
   }
 }
 
+// Killed outright while it writes a large file, the installer leaves no
+// temporary file behind: the file has no name until its data is complete.
+TEST_F(Module, KilledRunLeavesNoTemporaryFile) {
+  std::string text;
+  for (uint32_t i = 0, x = 7; text.size() < 4000000; i++) {
+    text += "word" + std::to_string((x = x * 1103515245u + 12345u) >> 22) + (i % 12 == 11 ? "\n" : " ");
+  }
+  write("big.txt", text);
+  pack("-m5", "big.txt");
+  int output = -1;
+  const pid_t pid = start(dir_ / "setup", {}, &output);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(read_line(output), "Extracting big.txt");
+  // The moment the file is open in the destination (its descriptor names
+  // the folder), while its data is written.
+  const std::string destination = fs::canonical(dir_ / "out").string() + "/";
+  const std::string descriptors = "/proc/" + std::to_string(pid) + "/fd";
+  bool writing = false;
+  for (int tries = 0; tries < 200000 && !writing; tries++) {
+    std::error_code error;
+    for (fs::directory_iterator it(descriptors, error), end; !error && it != end; it.increment(error))
+      if (fs::read_symlink(it->path(), error).string().rfind(destination, 0) == 0) writing = true;
+  }
+  kill(pid, SIGKILL);
+  EXPECT_EQ(wait_for(pid), -1);
+  close(output);
+  ASSERT_TRUE(writing) << "the file was never seen open";
+  EXPECT_TRUE(tree().empty()) << testing::PrintToString(tree());
+}
+
+// A FIFO where the next volume belongs is no volume: the run does not wait
+// on it (nor would a signal end such a wait) but ends at once as for a
+// missing volume, leaving no file. The time limit makes a wait fail.
+TEST_F(Module, FifoAtTheNextVolumeIsAMissingVolume) {
+  const uint64_t volume_size = fs::file_size(JAXSFX_PATH) + 50000;
+  std::string big(static_cast<size_t>(volume_size), 0);
+  uint32_t x = 7;
+  for (char& c : big) c = static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+  write("big.bin", big);
+  const std::string command = "cd " + quote((dir_ / "src").string()) + " && " JAXPACK_PATH " a -m0 -v" +
+                              std::to_string(volume_size) +
+                              " -sfx'" JAXSFX_PATH "' ../setup big.bin >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  fs::remove(dir_ / "setup.part2.jax");
+  ASSERT_EQ(mkfifo((dir_ / "setup.part2.jax").c_str(), 0600), 0);
+  const std::string run = "cd " + quote((dir_ / "out").string()) +
+                          " && timeout -k 1 10 ../setup.part1.sfx -s >../stdout 2>../stderr";
+  const int status = std::system(run.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << read(dir_ / "stderr");
+  EXPECT_NE(read(dir_ / "stderr").find("The required volume is absent"), std::string::npos)
+      << read(dir_ / "stderr");
+  EXPECT_TRUE(tree().empty()) << testing::PrintToString(tree());
+}
+
 // "setup | head -1": the reader of the progress lines goes away early; the
 // installation goes on to the end.
 TEST_F(Module, ClosedOutputPipeDoesNotStopTheInstallation) {

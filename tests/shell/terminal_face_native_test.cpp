@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/message_ids.h"
 #include "shell/process_state.h"
 #include "tests/shell/catalogue_fixture.h"
 
@@ -224,6 +225,33 @@ TEST_F(FaceOnTerminal, PromptsAndClosingLineComeFromTheCatalogue) {
   EXPECT_FALSE(yes);
   EXPECT_NE(shown.find("Terms\r\nLizenz annehmen? [j/N] "), std::string::npos) << shown;
   EXPECT_NE(shown.find("Weiter? [j/N] "), std::string::npos) << shown;
+}
+
+// A translation is data that came with the installer: its texts cannot drive
+// the terminal or reorder what is shown any more than a name can. Control
+// and format characters are escaped in them too; the line ends a text holds
+// stay. (The argument, a name, was escaped already and stays as it was.)
+TEST_F(FaceOnTerminal, CatalogueTextsAreEscapedLikeNames) {
+  using namespace catalogue_fixture;
+  TearDown();
+  LoadedCatalogue catalogue(module_bytes(record('s', "", "Extracting %s",
+                                                "\x1b]0;owned\x07"
+                                                "Entpacke\xe2\x80\xae %s\\nfertig") +
+                                         record('s', "", "%s [y/N] ", "\x1b[2J%s \xe2\x81\xa6[j/N] ")));
+  ASSERT_TRUE(catalogue.loaded);
+  SetUp();
+  TerminalFace face(nullptr, false);
+  face.show_message(kMsgExtracting,
+                    "a\xe2\x80\x8f"
+                    "b.txt");
+  type("n\n");
+  face.ask_yes_no("Weiter\x1b[1m?", "");
+  const std::string shown = screen();
+  restore();
+  EXPECT_NE(shown.find("\\x1B]0;owned\\x07Entpacke\\u202E a\\u200Fb.txt\r\nfertig\r\n"), std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("\\x1B[2JWeiter\\x1B[1m? \\u2066[j/N] "), std::string::npos) << shown;
+  EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
 }
 
 }  // namespace
