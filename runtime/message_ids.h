@@ -50,6 +50,13 @@ enum MessageId : int {
   kMsgLicenseNotAccepted = 169,
   kMsgUnsafeLink = 171,
   kMsgStartupEntrySkipped = 176,  // "Skipping the startup entry %s: --noexec ..."
+  // The Linux installer's last line when it was cancelled, or checked.
+  kMsgCancelledLicense = 190,
+  kMsgCancelledInterrupted = 191,
+  kMsgCancelled = 192,
+  kMsgCheckedOk = 193,           // "Checked %s files (%s bytes): OK"
+  kMsgSetupProgramFailed = 194,  // "The setup program %s ended with exit code %s"
+  kMsgPasswordMayBeWrong = 195,  // the summary when only encrypted files failed
   kMsgSeekError = 516,
   kMsgNothingExtracted = 835,
   kMsgCommentCrcFailed = 1135,  // no built-in text
