@@ -44,6 +44,11 @@ void wait_until_idle(ProgramHandle program, uint32_t max_ms);
 // Waits up to step_ms for the program to end; true when it has ended.
 bool wait_for_program(ProgramHandle program, uint32_t step_ms);
 
+// Waits until the program ends; true with its exit code in *exit_code (a
+// POSIX program ended by a signal gives 128 plus the signal's number, as
+// shells tell it). False when there is no program to wait for.
+bool wait_for_exit_code(ProgramHandle program, int* exit_code);
+
 // Removes one pending window message of the thread without handling it;
 // nothing where the process has no windows.
 void drop_one_window_message();

@@ -14,6 +14,14 @@ inline constexpr BuiltInString kBuiltInStrings[] = {
 #undef STRING
 };
 
+// The Linux module's own texts: its wording for some of those ids (used
+// before the common table there) and the texts only it shows.
+inline constexpr BuiltInString kPosixStrings[] = {
+#define STRING(id, text) {id, text},
+#include "resources/posix_string_table.inc"
+#undef STRING
+};
+
 struct BuiltInDialogText {
   const char* dialog;
   const char* text;

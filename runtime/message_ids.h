@@ -54,6 +54,13 @@ enum MessageId : int {
   // refusal when the destination's file system has too little.
   kMsgSpaceNeeded = 180,  // "Space needed: %s, free: %s"
   kMsgNotEnoughSpace = 181,
+  // The Linux installer's last line when it was cancelled, or checked.
+  kMsgCancelledLicense = 190,
+  kMsgCancelledInterrupted = 191,
+  kMsgCancelled = 192,
+  kMsgCheckedOk = 193,           // "Checked %s files (%s bytes): OK"
+  kMsgSetupProgramFailed = 194,  // "The setup program %s ended with exit code %s"
+  kMsgPasswordMayBeWrong = 195,  // the summary when only encrypted files failed
   kMsgSeekError = 516,
   kMsgNothingExtracted = 835,
   kMsgCommentCrcFailed = 1135,  // no built-in text

@@ -112,6 +112,8 @@ InstallOutcome complete(InstallerFace& face) {
   int summary = kMsgErrorsEncountered;
   if (exit_status().code == kExitCreate) summary = kMsgFilesNotCreated;
   if (exit_status().code == kExitCrc) summary = kMsgFilesCorrupt;
+  // Only encrypted files failed: the password, not the download, is to blame.
+  if (state.encrypted_error_count > 0 && state.other_error_count == 0) summary = kMsgPasswordMayBeWrong;
   face.show_summary(message_text(summary), message_text(kMsgErrorCaption));
   return InstallOutcome::stay_open;
 }
@@ -200,9 +202,17 @@ bool press_cancel() {
   return true;
 }
 
+void run_setup_phase() {
+  static bool ran = false;
+  ProcessState& state = process_state();
+  if (ran || state.run_state != 0 || state.error_count != 0) return;
+  ran = true;
+  run_script(kPhaseSetup);
+}
+
 void end_installation_process() {
   ProcessState& state = process_state();
-  if (state.run_state == 0 && state.error_count == 0) run_script(kPhaseSetup);
+  run_setup_phase();
   if (state.temp_mode) remove_temp_folder();
   secure_wipe(state.dialog_password, sizeof(state.dialog_password));
   forget_keys();

@@ -40,7 +40,11 @@ void format_space_line(const char* destination, char* line);
 // start window ends (not extracting, or no errors shown yet).
 bool press_cancel();
 
-// After the start window has ended: the setup phase (when nothing failed or
-// was cancelled), the temporary folder, the wiped password, the exit code
+// The setup phase, when nothing failed or was cancelled: once per run, so
+// that a front end can run it before its closing line.
+void run_setup_phase();
+
+// After the start window has ended: the setup phase (unless run already),
+// the temporary folder, the wiped password, the exit code
 // (255 after a cancel). Ends the process.
 [[noreturn]] void end_installation_process();

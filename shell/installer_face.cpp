@@ -44,6 +44,10 @@ void InstallerFace::show_error_line(int message_id, const char* arg) {
   state.log_shown = true;
   append_line(line, true);
   state.error_count++;
+  if (message_id == kMsgEncryptedCrcFailed || message_id == kMsgWrongPassword)
+    state.encrypted_error_count++;
+  else if (message_id != kMsgNothingExtracted)
+    state.other_error_count++;
 }
 
 void InstallerFace::show_message(int message_id, const char* arg) {

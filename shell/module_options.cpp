@@ -12,6 +12,7 @@
 #include "runtime/bounded_copy.h"
 #include "runtime/display_text.h"
 #include "runtime/exit_status.h"
+#include "runtime/file_operations.h"
 #include "runtime/local_time.h"
 #include "runtime/message_ids.h"
 #include "runtime/name_parts.h"
@@ -19,6 +20,7 @@
 #include "shell/headless_face.h"
 #include "shell/install_archive.h"
 #include "shell/installation_flow.h"
+#include "shell/installation_result.h"
 #include "shell/process_state.h"
 #include "shell/script_commands.h"
 #include "shell/script_runner.h"
@@ -36,7 +38,7 @@ constexpr char kUsage[] =
     "terminal, or with -s, it installs with the package's defaults.\n"
     "\n"
     "Options (before --):\n"
-    "  --help        show this text and exit\n"
+    "  --help, -h    show this text and exit (-? too)\n"
     "  --list        list the files (size, date, method, name); install nothing\n"
     "  --check       read every file and check its CRC; write nothing\n"
     "  --info        show the title, sizes, file count and encryption\n"
@@ -47,7 +49,8 @@ constexpr char kUsage[] =
     "  -s, /s        silent: no questions, the package's defaults\n"
     "\n"
     "Exit codes: 0 success, 1 warning, 2 fatal error or unknown option,\n"
-    "3 CRC error, 9 a file could not be created, 255 cancelled.\n";
+    "3 CRC error, 5 write error, 6 the installer cannot be opened, 8 not enough\n"
+    "memory, 9 a file or folder could not be created, 255 cancelled.\n";
 
 // One argument of the command tail, read as the command line was built:
 // blanks separate, double quotes group, backslashes escape a quote.
@@ -200,7 +203,45 @@ void recheck_silent_switch(const char* tail) {
   parse_command_line(line, unused, sizeof(unused), &state.silent_mode, &state.silent_from_command_line);
 }
 
-// The headless installation with the options' target and license answer.
+// What the run's last line tells when it was cancelled.
+struct CancelFacts {
+  bool license_declined = false;
+  bool said = false;
+};
+CancelFacts g_cancel;
+
+// "Installation cancelled" and why, once: on the terminal as a line of its
+// own, without one among the errors.
+void say_cancelled(InstallerFace& face, bool as_error) {
+  if (g_cancel.said) return;
+  g_cancel.said = true;
+  char line[kDisplayNameSize];
+  format_cancelled_line(g_cancel.license_declined, platform::cancel_requested(), line, sizeof(line));
+  face.append_line(line, as_error);
+}
+
+// A fatal stop with the user-break code is a cancel (Ctrl-C, a signal, an
+// input that ended before a question was answered).
+bool stopped_by_user() { return exit_status().code == kExitUserBreak; }
+
+// The terminal installation, with the line that tells a cancelled run.
+class OptionsTerminalFace : public TerminalFace {
+ public:
+  using TerminalFace::TerminalFace;
+  bool show_license(const char* caption, const char* text) override {
+    const bool accepted = TerminalFace::show_license(caption, text);
+    if (!accepted) g_cancel.license_declined = true;
+    return accepted;
+  }
+  void wait_for_close() override {
+    TerminalFace::wait_for_close();
+    if (stopped_by_user()) say_cancelled(*this, false);
+  }
+};
+
+// The headless installation with the options' target and license answer;
+// it ends with the terminal's closing line (on standard output, unless
+// silent) or why it was cancelled.
 class OptionsHeadlessFace : public HeadlessFace {
  public:
   OptionsHeadlessFace(const char* target, bool accept) : target_(target), accept_(accept) {}
@@ -209,18 +250,36 @@ class OptionsHeadlessFace : public HeadlessFace {
     if (HeadlessFace::show_license(caption, text)) return true;
     // Said why, or the run would end as cancelled without a word.
     show_error_line(kMsgLicenseNotAccepted, "");
+    g_cancel.license_declined = true;
     return false;
   }
+  bool report_file_progress(const char* name, bool skipping) override {
+    // Files, not the folders they are in, count for the closing line.
+    if (!skipping && !is_folder_attributes(get_attributes(name))) files_installed_++;
+    return HeadlessFace::report_file_progress(name, skipping);
+  }
+  void wait_for_close() override {
+    if (stopped_by_user()) say_cancelled(*this, true);
+  }
+  // The error lines are on the diagnostic output; the summary ends them.
+  void show_summary(const char* text, const char* caption) override { show_error_box(text, caption); }
   void run() override {
     begin_installation(*this);
     // A temporary installation keeps its temporary folder.
     if (target_ != nullptr && !process_state().temp_mode) set_destination(target_);
     if (process_state().run_state == 0) press_install(*this);
+    if (process_state().error_count != 0 || current_run_state() != 0) return;
+    // The setup program's output, and how it ended, before the closing line.
+    run_setup_phase();
+    char line[kDisplayNameSize + 300];
+    format_installed_line(files_installed_, destination_, line, sizeof(line));
+    append_line(line, false);
   }
 
  private:
   const char* target_;
   bool accept_;
+  int files_installed_ = 0;
 };
 }  // namespace
 
@@ -239,6 +298,12 @@ bool take_module_options(char* command_tail, size_t tail_size, ModuleOptions* op
       append_raw(rebuilt, sizeof(rebuilt), &used, p, p + std::strlen(p));
       changed = true;
       break;
+    }
+    if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "-?") == 0) {
+      // The short forms of --help that users try first.
+      options->help = true;
+      changed = true;
+      continue;
     }
     if (argument[0] != '-' || argument[1] != '-') {
       append_raw(rebuilt, sizeof(rebuilt), &used, start, end);
@@ -298,7 +363,7 @@ void run_with_module_options() {
     platform::exit_process(exit_status().code);
   }
 
-  static TerminalFace terminal(target, options.accept);
+  static OptionsTerminalFace terminal(target, options.accept);
   static OptionsHeadlessFace headless(target, options.accept);
   const bool interactive =
       platform::stdin_is_terminal() && platform::stdout_is_terminal() && state.silent_mode == 0;
@@ -310,14 +375,24 @@ void run_with_module_options() {
     platform::exit_process(exit_status().code);
   }
   if (options.check) {
-    // Only problems are shown; the exit code tells the outcome.
+    // Problems as they are found; a check that found none ends with one
+    // line, and the exit code tells the outcome.
     if (!interactive) state.silent_mode = 1;
     state.extracting = true;
     check_archive(state.module_file_name);
     state.extracting = false;
     face.wait_for_close();
+    ArchiveFacts facts;
+    if (exit_status().code == kExitSuccess && walk_files(state.module_file_name, count_file, facts)) {
+      char line[kDisplayNameSize];
+      format_checked_line(facts.files, facts.unpacked, line, sizeof(line));
+      write_out(line);
+    }
     platform::exit_process(exit_status().code);
   }
   face.run();
+  // Declined (the license, a question) or interrupted before the end.
+  if (current_run_state() != 0 && (exit_status().code == kExitSuccess || stopped_by_user()))
+    say_cancelled(face, !interactive);
   end_installation_process();
 }

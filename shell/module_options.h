@@ -3,7 +3,7 @@
 
 // The Linux module's own options, written before a "--" on the command
 // line (what follows "--" is the command tail for the setup program):
-//   --help         the usage; nothing is written
+//   --help         the usage; nothing is written (also -h and -?)
 //   --list         names, sizes, dates and methods of the archived files
 //   --check        every file read and its CRC checked; nothing is written
 //   --info         title, sizes, file count, whether anything is encrypted

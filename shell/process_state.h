@@ -12,6 +12,10 @@ struct ProcessState {
   int32_t comment_length = 0;
   int run_state = 0;  // 0 running, 1 cancelled by the user, 2 closing
   int error_count = 0;
+  // Of error_count: encrypted files that failed (wrong or no password), and
+  // every other error but "No files to extract", which only follows others.
+  int encrypted_error_count = 0;
+  int other_error_count = 0;
   char dialog_password[128] = {};
   // Answers to the replace question for the rest of the installation:
   // replace every existing file, or keep every one.

@@ -11,7 +11,9 @@
 // kScriptLineSize bytes; it is taken apart in place. The self-extractor's
 // own command tail is passed on to the program; in temporary mode, and
 // always for a pre-setup program, the start window hides until the program
-// has ended.
+// has ended. On Linux a setup program is always waited for, as a start-up
+// script is: its output comes before the installer's last line, and a
+// failing exit code is reported (a message, and exit code 1 for the module).
 void run_setup_program(char* command_line, bool presetup);
 
 // What run_setup_program takes from the process around it.
@@ -20,6 +22,10 @@ struct SetupProgramSurroundings {
   bool temp_mode;
   void (*hide_start_window)(bool hide);  // called around the wait only
   void (*sleep)(uint32_t milliseconds);
+  // Null: a setup program is started and not waited for (Windows). Else it
+  // is waited for, and called with the file and its exit code when that is
+  // not 0.
+  void (*report_exit_code)(const char* file, int exit_code) = nullptr;
 };
 void run_setup_program(char* command_line, bool presetup, const SetupProgramSurroundings& around);
 

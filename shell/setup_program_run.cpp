@@ -103,6 +103,14 @@ void run_setup_program(char* command_line, bool presetup, const SetupProgramSurr
       !platform::start_program(command_line, command.parameters, verb, true, &program))
     return;
 
+  if (!presetup && around.report_exit_code != nullptr) {
+    // Waited for to its end, as a start-up script is; no pause after it.
+    int exit_code = 0;
+    if (platform::wait_for_exit_code(program, &exit_code) && exit_code != 0)
+      around.report_exit_code(command.file, exit_code);
+    platform::close_program(program);
+    return;
+  }
   if (around.temp_mode || presetup) {
     around.hide_start_window(true);
     platform::wait_until_idle(program, kIdleWaitMs);

@@ -15,7 +15,9 @@
 #include "runtime/message_ids.h"
 #include "runtime/message_line.h"
 #include "runtime/name_parts.h"
+#include "shell/folder_path.h"
 #include "shell/installation_flow.h"
+#include "shell/installation_result.h"
 #include "shell/message_catalogue.h"
 #include "shell/process_state.h"
 #include "shell/size_text.h"
@@ -25,24 +27,6 @@ constexpr char kBoldRed[] = "\x1b[1;31m";
 constexpr char kBold[] = "\x1b[1m";
 constexpr char kPlain[] = "\x1b[0m";
 constexpr char kClearLine[] = "\r\x1b[K";
-
-// Fills the first two "%s" of a translated text with a and b; any other
-// percent sign stays as written, so that a translation cannot make the
-// filling read arguments that are not there.
-void fill_text(const char* text, const char* a, const char* b, char* out, size_t size) {
-  const char* args[2] = {a, b};
-  int used = 0;
-  size_t n = 0;
-  for (const char* p = text; *p && n + 1 < size; p++) {
-    if (p[0] == '%' && p[1] == 's' && used < 2) {
-      for (const char* q = args[used++]; *q && n + 1 < size; q++) out[n++] = *q;
-      p++;
-    } else {
-      out[n++] = *p;
-    }
-  }
-  out[n] = 0;
-}
 
 // Cuts text to at most columns characters (UTF-8: continuation bytes take
 // no column).
@@ -66,6 +50,14 @@ int64_t archive_start(const char* module_file_name) {
   const int64_t start = reader.sfx_offset;
   reader.close();
   return start;
+}
+
+// An archived name ("\" between its folders) as the system writes it, for
+// a prompt: the same separator as every other line shows.
+const char* native_name(const char* name, char* out, size_t size) {
+  copy_bounded(out, name, size);
+  use_native_separators(out);
+  return out;
 }
 
 bool starts_with_letter(const char* answer, char letter) {
@@ -197,14 +189,10 @@ void TerminalFace::run() {
     draw_progress();
     end_progress();
   }
-  char folder[kNameBufferSize];
-  if (!platform::current_folder(folder, sizeof(folder))) copy_bounded(folder, destination_, sizeof(folder));
-  char count[16];
-  platform::format(count, "%d", files_installed_);
-  char shown[kDisplayNameSize];
-  escape_for_display(folder, shown, sizeof(shown));
+  // The setup program's output, and how it ended, before the closing line.
+  run_setup_phase();
   char line[kDisplayNameSize + 300];
-  fill_text(message_text(kMsgInstalledFiles), count, shown, line, sizeof(line));
+  format_installed_line(files_installed_, destination_, line, sizeof(line));
   write_lines(line, false);
 }
 
@@ -254,7 +242,7 @@ void TerminalFace::ask(int prompt_id, const char* arg, char* answer, size_t size
   char shown[kDisplayNameSize];
   escape_for_display(arg, shown, sizeof(shown));
   char text[kDisplayNameSize + 300];
-  fill_text(message_text(prompt_id), shown, "", text, sizeof(text));
+  fill_message_text(message_text(prompt_id), shown, "", text, sizeof(text));
   char prompt[kDisplayNameSize + 300];
   escape_lines_for_display(text, prompt, sizeof(prompt));
   if (!platform::read_terminal_line(prompt, answer, size, echo)) {
@@ -275,8 +263,11 @@ bool TerminalFace::ask_yes(int prompt_id, const char* arg) {
 bool TerminalFace::ask_password(const char* name, char* out, size_t size) {
   // Asked once: the answer serves every file of the archive.
   ProcessState& state = process_state();
-  if (state.dialog_password[0] == 0)
-    ask(kMsgPasswordPrompt, name, state.dialog_password, sizeof(state.dialog_password), false);
+  if (state.dialog_password[0] == 0) {
+    char shown[kNameBufferSize];
+    ask(kMsgPasswordPrompt, native_name(name, shown, sizeof(shown)), state.dialog_password,
+        sizeof(state.dialog_password), false);
+  }
   const size_t n = std::strlen(state.dialog_password);
   if (n == 0 || n >= size) return false;
   std::memcpy(out, state.dialog_password, n + 1);
@@ -297,7 +288,8 @@ ReplaceAnswer TerminalFace::ask_replace(char* name, size_t name_size, int64_t, u
   if (state.skip_all) return ReplaceAnswer::keep;
   for (;;) {
     char answer[16];
-    ask(kMsgReplacePrompt, name, answer, sizeof(answer), true);
+    char shown[kNameBufferSize];
+    ask(kMsgReplacePrompt, native_name(name, shown, sizeof(shown)), answer, sizeof(answer), true);
     const char* a = answer;
     while (*a == ' ') a++;
     switch (*a | 0x20) {
@@ -327,4 +319,7 @@ ReplaceAnswer TerminalFace::ask_replace(char* name, size_t name_size, int64_t, u
   }
 }
 
-bool TerminalFace::ask_write_retry(const char* name) { return ask_yes(kMsgRetryPrompt, name); }
+bool TerminalFace::ask_write_retry(const char* name) {
+  char shown[kNameBufferSize];
+  return ask_yes(kMsgRetryPrompt, native_name(name, shown, sizeof(shown)));
+}

@@ -129,6 +129,17 @@ bool wait_for_program(ProgramHandle program, uint32_t step_ms) {
   }
 }
 
+bool wait_for_exit_code(ProgramHandle program, int* exit_code) {
+  if (!program.is_open()) return false;
+  int status = 0;
+  pid_t r;
+  while ((r = waitpid(static_cast<pid_t>(program.value), &status, 0)) < 0 && errno == EINTR) {
+  }
+  if (r < 0) return false;
+  *exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return true;
+}
+
 void drop_one_window_message() {}
 
 void close_program(ProgramHandle program) {

@@ -33,6 +33,16 @@ bool wait_for_program(ProgramHandle program, uint32_t step_ms) {
   return WaitForSingleObject(reinterpret_cast<HANDLE>(program.value), step_ms) != WAIT_TIMEOUT;
 }
 
+bool wait_for_exit_code(ProgramHandle program, int* exit_code) {
+  if (!program.is_open()) return false;
+  const HANDLE process = reinterpret_cast<HANDLE>(program.value);
+  DWORD code = 0;
+  if (WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(process, &code))
+    return false;
+  *exit_code = static_cast<int>(code);
+  return true;
+}
+
 void drop_one_window_message() {
   MSG message;
   PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);

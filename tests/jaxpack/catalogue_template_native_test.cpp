@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "resources/built_in_texts.h"
+#include "runtime/message_ids.h"
 #include "shell/message_catalogue.h"
 #include "tests/shell/catalogue_fixture.h"
 #include "tools/jaxpack/catalogue_template.h"
@@ -82,13 +84,29 @@ TEST(CatalogueTemplate, ProgramPrintsTheTemplateAndEveryLineIsAMarkerCommentOrRe
   }
   EXPECT_EQ(dialogs, (std::vector<std::string>{"STARTDLG", "LICENSEDLG", "GETPASSWORD1", "ASKNEXTVOL",
                                                "REPLACEFILEDLG", "RENAMEDLG"}));
-  EXPECT_EQ(records, std::size(kBuiltInStrings) + std::size(kBuiltInDialogTexts) + dialogs.size() + 1);
+  // The Linux module's own texts add a record each where they differ from
+  // every common text.
+  std::set<std::string> common;
+  for (const BuiltInString& s : kBuiltInStrings) common.insert(s.text);
+  size_t linux_records = 0;
+  for (const BuiltInString& s : kPosixStrings) linux_records += common.count(s.text) == 0 ? 1 : 0;
+  EXPECT_EQ(records,
+            std::size(kBuiltInStrings) + linux_records + std::size(kBuiltInDialogTexts) + dialogs.size() + 1);
+}
+
+// The text the Linux module shows for id: its own, else the common one.
+const char* linux_text(const BuiltInString& s) {
+  for (const BuiltInString& own : kPosixStrings) {
+    if (own.id == s.id) return own.text;
+  }
+  return s.text;
 }
 
 TEST(CatalogueTemplate, EmbeddedUnchangedItChangesNothing) {
   EmbeddedCatalogue catalogue(printed_template());
   ASSERT_TRUE(catalogue.loaded);
-  for (const BuiltInString& s : kBuiltInStrings) EXPECT_STREQ(message_text(s.id), s.text) << s.id;
+  for (const BuiltInString& s : kBuiltInStrings) EXPECT_STREQ(message_text(s.id), linux_text(s)) << s.id;
+  for (const BuiltInString& s : kPosixStrings) EXPECT_STREQ(message_text(s.id), s.text) << s.id;
   for (const BuiltInDialogText& d : kBuiltInDialogTexts) {
     EXPECT_EQ(dialog_translation(d.dialog, d.text), d.text) << d.dialog << ": " << d.text;
     EXPECT_FALSE(dialog_scale_factors(message_catalogue(), d.dialog).scaled()) << d.dialog;
@@ -109,6 +127,9 @@ TEST(CatalogueTemplate, ChangedRecordsTranslate) {
       {key_of(kKindDialog, "ASKNEXTVOL", "OK"), "Gut"},
       {key_of(kKindDialog, "STARTDLG", ""), "120*110"},
       {key_of(kKindDialog, "LTR", "LTR"), "RTL"},
+      // A text of the Linux module's own.
+      {key_of(kKindString, nullptr, "Press Ctrl-C to quit without installing anything."),
+       "Strg-C bricht ab, ohne etwas zu installieren."},
   };
   std::string translated = english;
   for (const auto& c : changes) translated = with_record(translated, c.key, c.translation);
@@ -117,6 +138,7 @@ TEST(CatalogueTemplate, ChangedRecordsTranslate) {
   EXPECT_STREQ(message_text(101), "Entpacke %s");
   EXPECT_STREQ(message_text(104), "Kopf von \"%s\" defekt\nEnde");
   EXPECT_STREQ(message_text(102), "Skipping %s");
+  EXPECT_STREQ(message_text(kMsgInstructionsLast), "Strg-C bricht ab, ohne etwas zu installieren.");
   EXPECT_EQ(dialog_translation("STARTDLG", "Install"), "Installieren");
   EXPECT_EQ(dialog_translation("ASKNEXTVOL", "OK"), "Gut");
   EXPECT_EQ(dialog_translation("GETPASSWORD1", "OK"), "OK");

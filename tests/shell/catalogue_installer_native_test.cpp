@@ -75,14 +75,15 @@ TEST_F(CatalogueInstaller, UnchangedTemplateKeepsTheEnglishLines) {
   TranslatedInstaller installer("");
   EXPECT_EQ(installer.exit_code, 0);
   EXPECT_EQ(installer.contents, "content");
-  EXPECT_EQ(installer.output, "Extracting a.txt\n");
+  // The line per file, then the closing line.
+  EXPECT_EQ(installer.output.rfind("Extracting a.txt\nInstalled 1 files into ", 0), 0u) << installer.output;
 }
 
 TEST_F(CatalogueInstaller, TranslatedRecordChangesTheLine) {
   TranslatedInstaller installer("Entpacke %s");
   EXPECT_EQ(installer.exit_code, 0);
   EXPECT_EQ(installer.contents, "content");
-  EXPECT_EQ(installer.output, "Entpacke a.txt\n");
+  EXPECT_EQ(installer.output.rfind("Entpacke a.txt\nInstalled 1 files into ", 0), 0u) << installer.output;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/resources.h"
 #include "resources/built_in_texts.h"
+#include "runtime/message_ids.h"
 #include "tests/shell/catalogue_fixture.h"
 
 namespace {
@@ -249,6 +250,23 @@ TEST(MessageCatalogue, TranslationWithOtherConversionsIsNotUsed) {
     EXPECT_STREQ(message_text(109), c.expected) << c.translation;
   }
 }
+
+#ifndef _WIN32
+// The Linux module's texts fit its system: none names Windows or a window
+// of the dialogs, and the
+// instructions shown without a script name none of the dialog's buttons.
+TEST(MessageCatalogue, LinuxTextsNameNeitherWindowsNorTheDialogsButtons) {
+  for (const BuiltInString& s : kBuiltInStrings) {
+    char text[512] = {};
+    ASSERT_GT(platform::load_string(s.id, text, sizeof(text)), 0) << s.id;
+    for (const char* windows_word : {"Windows", "window"})
+      EXPECT_EQ(std::string(text).find(windows_word), std::string::npos) << s.id << ": " << text;
+    if (s.id < kMsgInstructionsFirst || s.id > kMsgInstructionsLast) continue;
+    for (const char* button : {"Browse", "Install", "Cancel"})
+      EXPECT_EQ(std::string(text).find(button), std::string::npos) << s.id << ": " << text;
+  }
+}
+#endif
 
 #ifdef _WIN32
 TEST(MessageCatalogue, DialogResourceLookup) {

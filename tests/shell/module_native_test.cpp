@@ -275,12 +275,17 @@ TEST_F(Module, NamesAreShownEscapedAndCreatedAsTheyAre) {
   pack(switches, "");
   EXPECT_EQ(install(""), 0) << read(dir_ / "stderr");
   EXPECT_EQ(read(dir_ / "stdout"),
-            "Extracting a\\x1B[2Jb.txt\nExtracting x\\x0AExtracting evil\nExtracting  \n");
+            "Extracting a\\x1B[2Jb.txt\nExtracting x\\x0AExtracting evil\nExtracting  \n"
+            "Installed 3 files into " +
+                (dir_ / "out").string() + "\n");
   for (const std::string& name : names) EXPECT_EQ(read(dir_ / "out" / name), "p") << name;
 
   EXPECT_EQ(install(""), 1);
   EXPECT_EQ(read(dir_ / "stdout"), "Skipping a\\x1B[2Jb.txt\nSkipping x\\x0AExtracting evil\nSkipping  \n");
-  EXPECT_EQ(read(dir_ / "stderr"), "No files to extract\n");
+  // The summary ends the error lines, in the terminal's own words.
+  EXPECT_EQ(read(dir_ / "stderr"),
+            "No files to extract\nErrors encountered while performing the operation\n"
+            "The lines above say what went wrong\n");
 }
 
 // A name longer than the module's name buffers is refused, never cut into a
@@ -323,6 +328,13 @@ TEST_F(Module, PasswordFromTheEnvironment) {
       EXPECT_EQ(read(dir_ / "stdout").find("good"), std::string::npos);
       EXPECT_EQ(read(dir_ / "stderr").find("good"), std::string::npos);
       EXPECT_EQ(read(dir_ / "stderr").find("=bad"), std::string::npos);
+      // Only encrypted files failed: the summary blames the password, not
+      // the download.
+      if (c.code != 0 && std::string(encryption) == "-pgood") {
+        EXPECT_NE(read(dir_ / "stderr").find("the password may be wrong"), std::string::npos)
+            << read(dir_ / "stderr");
+        EXPECT_EQ(read(dir_ / "stderr").find("fresh copy"), std::string::npos) << read(dir_ / "stderr");
+      }
     }
   }
 }

@@ -24,6 +24,7 @@ TEST(ModuleOptions, TakenOutOfTheTailBeforeTheSeparator) {
     const char* rest;  // the tail left for the setup program
     bool list, check, accept, no_exec;
     const char* target;
+    bool help = false;
   };
   const Case cases[] = {
       {"", true, "", false, false, false, false, ""},
@@ -36,6 +37,10 @@ TEST(ModuleOptions, TakenOutOfTheTailBeforeTheSeparator) {
       {"--bogus", false, "", false, false, false, false, ""},
       {"--accept -- --bogus  \"x y\"", true, "--bogus  \"x y\"", false, false, true, false, ""},
       {"-- --list", true, "--list", false, false, false, false, ""},
+      {"-h", true, "", false, false, false, false, "", true},
+      {"/s -? x", true, "/s x", false, false, false, false, "", true},
+      {"--help", true, "", false, false, false, false, "", true},
+      {"-- -h", true, "-h", false, false, false, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail);
@@ -51,6 +56,7 @@ TEST(ModuleOptions, TakenOutOfTheTailBeforeTheSeparator) {
     EXPECT_EQ(options.no_exec, c.no_exec);
     EXPECT_STREQ(options.target, c.target);
     EXPECT_EQ(options.has_target, c.target[0] != 0);
+    EXPECT_EQ(options.help, c.help);
   }
 }
 
@@ -67,6 +73,9 @@ class ModuleOptionRuns : public testing::Test {
     std::ofstream(dir_ / "src" / "a.txt") << "alpha";
     std::ofstream(dir_ / "src" / "setup.sh") << "#!/bin/sh\necho ran > ran.txt\n";
     std::ofstream(dir_ / "comment.txt") << "Title=Demo App\nLicense\n{\nTerms\n}\nSetup=setup.sh\n";
+    pack();
+  }
+  void pack() {
     const std::string command = "cd '" + (dir_ / "src").string() +
                                 "' && " JAXPACK_PATH
                                 " a -m0 -z../comment.txt ../archive.jax a.txt setup.sh >/dev/null 2>&1"
@@ -103,15 +112,19 @@ TEST_F(ModuleOptionRuns, EachOption) {
   const Case cases[] = {
       {"--help", 0, "--target DIR", "", ""},
       {"--help", 0, "no startup entry", "", ""},
+      {"-h", 0, "--target DIR", "", ""},
+      {"'-?'", 0, "--target DIR", "", ""},
+      {"--help", 0, "5 write error, 6 the installer cannot be opened, 8 not enough", "", ""},
       {"--list", 0, "a.txt", "", ""},
-      {"--check", 0, "", "", ""},
+      {"--check", 0, "Checked 2 files (34 bytes): OK\n", "", ""},
       {"--info", 0, "Title: Demo App", "", ""},
       {"--bogus", 2, "", "Usage:", ""},
       {"--target", 2, "", "Usage:", ""},
       {"--accept --target \"new dir/sub\"", 0, "", "", "new dir/sub/a.txt"},
       {"--accept -- --bogus", 0, "", "", "a.txt"},
       {"--target x/s", 255, "", "--accept accepts it", ""},  // a target, not the silent switch
-      {"--target x -s", 0, "", "", "x/a.txt"},               // -s skips the license
+      {"--target x/s", 255, "", "Installation cancelled: the license was not accepted\n", ""},
+      {"--target x -s", 0, "", "", "x/a.txt"},  // -s skips the license
       {"--target x -- /s", 0, "", "", "x/a.txt"},
       {"", 255, "", "--accept accepts it", ""},  // nobody accepts the license
   };
@@ -126,6 +139,13 @@ TEST_F(ModuleOptionRuns, EachOption) {
       EXPECT_EQ(read_file(dir_ / "out" / c.installed), "alpha");
     }
   }
+  // The run without a terminal ends as the terminal's does.
+  run("--accept --target y");
+  EXPECT_NE(read_file(dir_ / "stdout")
+                .find("Extracting a.txt\nExtracting setup.sh\nInstalled 2 files into " +
+                      (dir_ / "out" / "y").string() + "\n"),
+            std::string::npos)
+      << read_file(dir_ / "stdout");
   run("--info");
   EXPECT_NE(read_file(dir_ / "stdout").find("Files: 2\n"), std::string::npos) << read_file(dir_ / "stdout");
   EXPECT_NE(read_file(dir_ / "stdout").find("Encrypted: no\n"), std::string::npos);
@@ -137,8 +157,32 @@ TEST_F(ModuleOptionRuns, NoexecStartsNoSetupProgram) {
   EXPECT_TRUE(fs::exists(dir_ / "out" / "setup.sh"));
   EXPECT_FALSE(fs::exists(dir_ / "out" / "ran.txt"));
   ASSERT_EQ(run("--accept"), 0);
-  for (int i = 0; i < 100 && !fs::exists(dir_ / "out" / "ran.txt"); i++) usleep(20000);
   EXPECT_TRUE(fs::exists(dir_ / "out" / "ran.txt"));
+}
+
+// The setup program is waited for: its output comes before the closing
+// line, and a failing exit code is told and makes the run's exit code 1.
+TEST_F(ModuleOptionRuns, SetupProgramIsWaitedForAndItsFailureTold) {
+  struct Case {
+    const char* ending;  // of setup.sh
+    int exit_code;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"exit 0", 0, ""},
+      {"exit 3", 1, "The setup program setup.sh ended with exit code 3\n"},
+      {"kill -9 $$", 1, "The setup program setup.sh ended with exit code 137\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ending);
+    std::ofstream(dir_ / "src" / "setup.sh") << "#!/bin/sh\nsleep 0.3\necho setup says $1\n"
+                                             << c.ending << "\n";
+    pack();
+    EXPECT_EQ(run("--accept -- hello"), c.exit_code) << read_file(dir_ / "stderr");
+    EXPECT_NE(read_file(dir_ / "stdout").find("setup says hello\nInstalled 2 files into "), std::string::npos)
+        << read_file(dir_ / "stdout");
+    EXPECT_EQ(read_file(dir_ / "stderr"), c.error);
+  }
 }
 
 // --check reads a damaged installer as an installation would, with the

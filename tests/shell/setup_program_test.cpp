@@ -286,6 +286,37 @@ TEST_F(SetupProgram, StartsTheProgramWithDefaultSignals) {
   const unsigned long long ignored = std::stoull(line.substr(7), nullptr, 16);
   EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << line;
 }
+// With a reporter for the exit code (the Linux module's) the setup program
+// is waited for to its end, without a pause after it, and only a failing
+// exit code is reported, with the file as the script names it.
+std::vector<std::pair<std::string, int>> g_reported;
+void record_exit_code(const char* file, int exit_code) { g_reported.emplace_back(file, exit_code); }
+
+TEST_F(SetupProgram, WaitedForAndAFailingExitCodeReportedWhenAsked) {
+  write_text_file("ok.sh", "#!/bin/sh\nsleep 0.3\ntouch ok.txt\n");
+  write_text_file("fails.sh", "#!/bin/sh\nsleep 0.3\ntouch fails.txt\nexit 7\n");
+  struct Case {
+    const char* command;
+    const char* made;
+    std::vector<std::pair<std::string, int>> reported;
+  };
+  const Case cases[] = {
+      {"ok.sh", "ok.txt", {}},
+      {"fails.sh /q", "fails.txt", {{"fails.sh", 7}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    g_reported.clear();
+    SetupProgramSurroundings around = surroundings("", false);
+    around.report_exit_code = record_exit_code;
+    std::vector<char> buffer(kScriptLineSize, 0);
+    std::string(c.command).copy(buffer.data(), kScriptLineSize - 1);
+    run_setup_program(buffer.data(), false, around);
+    EXPECT_TRUE(fs::exists(c.made));
+    EXPECT_EQ(g_reported, c.reported);
+    EXPECT_TRUE(g_observed.sleeps.empty());
+  }
+}
 #endif
 
 }  // namespace

@@ -212,6 +212,8 @@ TEST_F(Terminal, EnterKeepsTheDefaultAndADeclinedLicenseCancels) {
   ASSERT_TRUE(expect("[y/N] ")) << screen_;
   type("n\n");
   EXPECT_EQ(finish(), 255) << screen_;
+  EXPECT_NE(screen_.find("Installation cancelled: the license was not accepted"), std::string::npos)
+      << screen_;
   EXPECT_TRUE(fs::is_empty(dir_ / "out"));
   EXPECT_FALSE(fs::exists(dir_ / "inst"));
 }
@@ -231,7 +233,7 @@ TEST_F(Terminal, ReplaceAnswers) {
       {{"a"}, 0, "new a", "new b", "", 1},
       {{"e"}, 1, "old a", "old b", "", 1},
       {{"r", "renamed.txt", "n"}, 0, "old a", "old b", "new a", 2},
-      {{"c"}, 255, "old a", "old b", "", 1},
+      {{"c"}, 255, "old a", "old b", "", 1},  // "Installation cancelled" (below)
       {{"what", "y", "n"}, 0, "new a", "old b", "", 3},
   };
   write("a.txt", "new a");
@@ -256,6 +258,7 @@ TEST_F(Terminal, ReplaceAnswers) {
     EXPECT_EQ(out("b.txt"), c.b);
     EXPECT_EQ(fs::exists(dir_ / "out" / "renamed.txt") ? out("renamed.txt") : "", c.renamed);
     EXPECT_EQ(count_of(screen_, "already exists"), c.questions) << screen_;
+    EXPECT_EQ(count_of(screen_, "Installation cancelled"), c.exit_code == 255 ? 1u : 0u) << screen_;
   }
 }
 
@@ -296,6 +299,8 @@ TEST_F(Terminal, CheckAsksThePasswordAndWritesNothing) {
     EXPECT_EQ(finish(), c.exit_code) << screen_;
     EXPECT_TRUE(fs::is_empty(dir_ / "out")) << screen_;
     EXPECT_EQ(count_of(screen_, "Password for "), 1u) << screen_;
+    // All is well: one line says so; a failed check has none.
+    EXPECT_EQ(count_of(screen_, "Checked 2 files (16 bytes): OK"), c.exit_code == 0 ? 1u : 0u) << screen_;
   }
 }
 
@@ -308,6 +313,7 @@ TEST_F(Terminal, CtrlCAtThePasswordPromptCancelsAndRestoresEcho) {
   ASSERT_TRUE(expect(": ")) << screen_;
   type("\x03");
   EXPECT_EQ(finish(), 255) << screen_;
+  EXPECT_NE(screen_.find("Installation cancelled: interrupted"), std::string::npos) << screen_;
   EXPECT_FALSE(fs::exists(dir_ / "out" / "a.txt"));
   termios mode{};
   ASSERT_EQ(tcgetattr(master_, &mode), 0);
@@ -337,6 +343,7 @@ TEST_F(Terminal, CtrlCDuringExtractionLeavesNoPartialFile) {
   type("\x03");
   kill(pid_, SIGCONT);
   EXPECT_EQ(finish(), 255) << screen_;
+  EXPECT_NE(screen_.find("Installation cancelled: interrupted"), std::string::npos) << screen_;
   EXPECT_TRUE(fs::is_empty(dir_ / "out")) << screen_;
 }
 
@@ -415,6 +422,70 @@ TEST_F(Terminal, TempModeQuestion) {
     EXPECT_TRUE(fs::is_empty(dir_ / "out"));
   }
   unsetenv("TMPDIR");
+}
+
+// The setup program is waited for on the terminal too: its output comes
+// before the closing line, a failure is told in the line above it and the
+// exit code is 1.
+TEST_F(Terminal, SetupProgramOutputComesBeforeTheClosingLine) {
+  write("a.txt", "alpha");
+  struct Case {
+    const char* ending;
+    int exit_code;
+    const char* before_closing;
+  };
+  const Case cases[] = {
+      {"exit 0", 0, "setup says hi\r\n"},
+      {"exit 4", 1, "setup says hi\r\n\x1b[1;31mThe setup program setup.sh ended with exit code 4"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ending);
+    write("setup.sh", std::string("#!/bin/sh\nsleep 0.3\necho setup says $1\n") + c.ending + "\n");
+    pack("Setup=setup.sh\n", "", "a.txt setup.sh");
+    fs::remove_all(dir_ / "out");
+    fs::create_directories(dir_ / "out");
+    screen_.clear();
+    consumed_ = 0;
+    start({"--target", ".", "--", "hi"});
+    EXPECT_EQ(finish(), c.exit_code) << screen_;
+    const size_t closing = screen_.find("Installed 2 files into ");
+    ASSERT_NE(closing, std::string::npos) << screen_;
+    const size_t before = screen_.find(c.before_closing);
+    ASSERT_NE(before, std::string::npos) << screen_;
+    EXPECT_LT(before, closing) << screen_;
+  }
+}
+
+// Without a script the terminal's own instructions: what it asks, not the
+// dialog's buttons.
+TEST_F(Terminal, InstructionsWithoutAScriptMatchTheTerminal) {
+  write("a.txt", "alpha");
+  pack("", "", "a.txt");
+  start();
+  ASSERT_TRUE(expect("Press Enter to keep the folder shown in brackets")) << screen_;
+  ASSERT_TRUE(expect("]: ")) << screen_;
+  type("\n");
+  EXPECT_EQ(finish(), 0) << screen_;
+  for (const char* dialog_word : {"Browse", "Install to", "Press Install", "Press Cancel", "window"})
+    EXPECT_EQ(screen_.find(dialog_word), std::string::npos) << dialog_word << "\n" << screen_;
+}
+
+// Names in prompts carry the system's separator, as every other line does;
+// a wrong password ends in a summary that says so.
+TEST_F(Terminal, PromptsShowNamesWithSlashesAndAWrongPasswordIsNamed) {
+  write("mid/COPYING", "terms");
+  pack("", "-pZq7wordx", "mid");
+  fs::create_directories(dir_ / "out" / "mid");
+  std::ofstream(dir_ / "out" / "mid" / "COPYING") << "old";
+  start({"--target", "."});
+  ASSERT_TRUE(expect("Password for mid/COPYING: ")) << screen_;
+  type("wrong\n");
+  ASSERT_TRUE(expect("mid/COPYING already exists. Replace it?")) << screen_;
+  type("y\n");
+  EXPECT_EQ(finish(), 3) << screen_;
+  EXPECT_EQ(screen_.find("mid\\COPYING"), std::string::npos) << screen_;
+  EXPECT_NE(screen_.find("the password may be wrong"), std::string::npos) << screen_;
+  EXPECT_EQ(screen_.find("fresh copy"), std::string::npos) << screen_;
+  EXPECT_EQ(out("mid/COPYING"), "old");
 }
 
 // With -s on a terminal nothing is asked: the script's defaults apply.

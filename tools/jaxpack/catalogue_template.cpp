@@ -77,6 +77,10 @@ std::string catalogue_template() {
     writer.comment("Message " + std::to_string(s.id) + ": " + catalogue_escape(s.text));
     writer.record(kKindString, nullptr, s.text, s.text);
   }
+  for (const BuiltInString& s : kPosixStrings) {
+    writer.comment("Message " + std::to_string(s.id) + " (Linux): " + catalogue_escape(s.text));
+    writer.record(kKindString, nullptr, s.text, s.text);
+  }
   const char* dialog = "";
   for (const BuiltInDialogText& d : kBuiltInDialogTexts) {
     if (std::string(dialog) != d.dialog) {
