@@ -125,6 +125,10 @@ class ArchiveWriter {
   // was opened (it grew, shrank or got a new time): the archive holds the
   // bytes read, with their CRC, but they may not be the file as it is.
   bool last_file_changed() const { return last_file_changed_; }
+  // The bytes of the blocks' data areas written so far: file data as
+  // stored (packed, encrypted), and the data of service and unknown blocks.
+  // The rest of the archive is its signature and headers.
+  uint64_t data_bytes() const { return data_bytes_; }
 
  private:
   bool fail(std::string message);
@@ -160,6 +164,7 @@ class ArchiveWriter {
   // The packer's state is the decoder's: the last packed file was kept.
   bool packer_live_ = false;
   bool last_file_changed_ = false;
+  uint64_t data_bytes_ = 0;
   std::string error_;
 };
 
