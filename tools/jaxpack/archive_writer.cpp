@@ -49,10 +49,18 @@ class DataAreaWriter {
   uint64_t written_ = 0;
 };
 
+// The extended time field holds what the DOS time cannot: an odd second, a
+// fraction of a second, a creation or access time. Without them readers take
+// the DOS time alone and come to the same time, so the field is left out.
+bool adds_to_dos_time(const EntryInfo& info) {
+  return info.mtime.add_second || fraction_byte_count(info.mtime.fraction) > 0 || info.ctime.present() ||
+         info.atime.present();
+}
+
 void apply_entry(const EntryInfo& info, DataBlockFields& fields) {
   fields.attributes = info.attributes;
   fields.mtime = info.mtime;
-  fields.extended_time = info.extended_time;
+  fields.extended_time = info.extended_time && adds_to_dos_time(info);
   if (info.extended_time) {
     fields.ctime = info.ctime;
     fields.atime = info.atime;

@@ -86,7 +86,8 @@ struct EntryInfo {
   ArchiveTime mtime;
   ArchiveTime ctime;
   ArchiveTime atime;
-  // Writes the extended time field (fractions, odd seconds, other times).
+  // Keeps what the extended time field holds (an odd second, fractions,
+  // other times); the field is written only when there is such a thing.
   bool extended_time = true;
 
   // For test archives. raw_name: the name field exactly as given, no checks.
