@@ -1,6 +1,10 @@
 // Runs the jaxpack program and reads what it wrote with the block parsers.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -81,6 +85,53 @@ TEST_F(Jaxpack, Utf8NamesAndEncryptionVersion) {
   EXPECT_EQ(blocks[0].main.encryption_version, 29);
   EXPECT_EQ(std::u16string(blocks[2].file.wide_name), u"\u4E2D\\\u6587.txt");
   EXPECT_EQ(blocks[2].file.name_size, 11);  // UTF-8 only, no narrow part
+}
+
+// A tree of ASCII names whose times are whole even seconds: every header
+// is the fixed fields and the name, with neither a Unicode name nor an
+// extended time, which would repeat what those already say. An odd second
+// or a fraction of a second still gets its extended time.
+TEST_F(Jaxpack, AsciiTreeOfWholeSecondsHasBareHeaders) {
+  const struct {
+    const char* path;
+    long seconds;
+    long nanoseconds;
+    size_t extended_bytes;  // flags word and fraction bytes
+  } entries[] = {
+      {"app/readme.txt", 1736000000, 0, 0}, {"app/sub/b.txt", 1736000002, 0, 0},
+      {"app/odd.txt", 1736000001, 0, 2},    {"app/half.txt", 1736000000, 500000000, 2 + 3},
+      {"app/sub", 1736000004, 0, 0},        {"app", 1736000006, 0, 0},
+  };
+  for (const auto& e : entries) {
+    if (std::string(e.path).find('.') != std::string::npos) write(e.path, e.path);
+  }
+  for (const auto& e : entries) {
+    const timespec times[2] = {{e.seconds, e.nanoseconds}, {e.seconds, e.nanoseconds}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir_ / e.path).c_str(), times, 0), 0) << e.path;
+  }
+  ASSERT_EQ(run("a -m0 out.jax app"), 0) << output_;
+  const std::vector<uint8_t> bytes = read("out.jax");
+  std::vector<WalkedBlock> blocks;
+  ASSERT_TRUE(walk_blocks(bytes, blocks));
+  ASSERT_EQ(blocks.size(), 2 + std::size(entries));
+  size_t header_bytes = kSignatureSize;
+  for (const WalkedBlock& block : blocks) {
+    header_bytes += block.head.size;
+    if (block.head.type != kBlockFile) continue;
+    std::string name = block.file.name;
+    for (char& c : name) c = c == '\\' ? '/' : c;
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(block.file.has_wide_name());
+    size_t extended = SIZE_MAX;
+    for (const auto& e : entries) {
+      if (name == e.path) extended = e.extended_bytes;
+    }
+    ASSERT_NE(extended, SIZE_MAX);
+    EXPECT_EQ(block.file.has(kFileExtendedTime), extended > 0);
+    EXPECT_EQ(block.head.size, 32 + block.file.name_size + extended);
+  }
+  // The summary counts the same header bytes.
+  EXPECT_TRUE(printed(": headers " + std::to_string(header_bytes) + " B, ")) << output_;
 }
 
 TEST_F(Jaxpack, CommandLineErrors) {

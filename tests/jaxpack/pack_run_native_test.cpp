@@ -68,21 +68,29 @@ TEST_F(PackRun, DefaultsPackAndMakeInstallersSolid) {
   }
 }
 
-// One line at the end: files, bytes in, bytes out, ratio, time.
+// One line at the end: files, bytes in, bytes out, ratio, the archive's
+// header bytes and data bytes, time.
 TEST_F(PackRun, SummaryClosesTheRun) {
   ASSERT_EQ(run("a -m0 stored.jax app"), 0) << output_;
   EXPECT_TRUE(printed("jaxpack: stored.jax: 2 files, 15.6 KiB in, ")) << output_;
+  // Stored, the data areas are the files' bytes.
+  EXPECT_TRUE(printed(", packed data 15.6 KiB, ")) << output_;
   ASSERT_EQ(run("a -s out.jax app"), 0) << output_;
   const size_t at = output_.find("jaxpack: out.jax: 2 files, 15.6 KiB in, ");
   ASSERT_NE(at, std::string::npos) << output_;
-  unsigned long out_bytes = 0;
+  unsigned long out_bytes = 0, header_bytes = 0, data_bytes = 0;
   double percent = 0, seconds = -1;
-  ASSERT_EQ(
-      std::sscanf(output_.c_str() + at, "jaxpack: out.jax: 2 files, 15.6 KiB in, %lu B out (%lf %%), %lf s",
-                  &out_bytes, &percent, &seconds),
-      3)
+  ASSERT_EQ(std::sscanf(output_.c_str() + at,
+                        "jaxpack: out.jax: 2 files, 15.6 KiB in, %lu B out (%lf %%): headers %lu B, "
+                        "packed data %lu B, %lf s",
+                        &out_bytes, &percent, &header_bytes, &data_bytes, &seconds),
+            5)
       << output_;
   EXPECT_EQ(out_bytes, read("out.jax").size());
+  EXPECT_EQ(header_bytes + data_bytes, out_bytes);
+  // At least the signature, the main block, three blocks (a folder, two
+  // files) of 32 bytes before their names, and the end block.
+  EXPECT_GE(header_bytes, 7u + 13 + 3 * 32 + 7) << output_;
   EXPECT_LT(percent, 5.0);
   EXPECT_GE(seconds, 0.0);
 }

@@ -39,14 +39,22 @@ TEST(ProgressText, ByteCounts) {
 }
 
 TEST(ProgressText, SummaryLine) {
-  EXPECT_EQ(jaxpack::summary_text("out.jax", 3, 1000, 250, 1.5),
-            "out.jax: 3 files, 1000 B in, 250 B out (25.0 %), 1.50 s");
-  EXPECT_EQ(jaxpack::summary_text("one.jax", 1, 0, 70, 0.01), "one.jax: 1 file, 0 B in, 70 B out, 0.01 s");
+  EXPECT_EQ(jaxpack::summary_text("out.jax", 3, 1000, 250, 90, 1.5),
+            "out.jax: 3 files, 1000 B in, 250 B out (25.0 %): headers 90 B, packed data 160 B, 1.50 s");
+  EXPECT_EQ(jaxpack::summary_text("one.jax", 1, 0, 70, 70, 0.01),
+            "one.jax: 1 file, 0 B in, 70 B out: headers 70 B, packed data 0 B, 0.01 s");
   // An installer's ratio is its archive's; module and catalogue stand apart.
-  EXPECT_EQ(jaxpack::summary_text("setup", 2, 215, 180, 0.01, 121000, 2048),
-            "setup: 2 files, 215 B in, 180 B out (83.7 %) + module 118.2 KiB + catalogue 2.0 KiB, 0.01 s");
-  EXPECT_EQ(jaxpack::summary_text("setup", 2, 215, 180, 0.01, 121000),
-            "setup: 2 files, 215 B in, 180 B out (83.7 %) + module 118.2 KiB, 0.01 s");
+  EXPECT_EQ(
+      jaxpack::summary_text("setup", 2, 215, 180, 120, 0.01, 121000, 2048),
+      "setup: 2 files, 215 B in, 180 B out (83.7 %): headers 120 B, packed data 60 B + module 118.2 KiB "
+      "+ catalogue 2.0 KiB, 0.01 s");
+  EXPECT_EQ(
+      jaxpack::summary_text("setup", 2, 215, 180, 120, 0.01, 121000),
+      "setup: 2 files, 215 B in, 180 B out (83.7 %): headers 120 B, packed data 60 B + module 118.2 KiB, "
+      "0.01 s");
+  EXPECT_EQ(jaxpack::summary_text("big.jax", 3144, 8178892, 1937312, 245510, 2.5),
+            "big.jax: 3144 files, 7.8 MiB in, 1.8 MiB out (23.7 %): headers 239.8 KiB, packed data 1.6 MiB, "
+            "2.50 s");
 }
 
 }  // namespace

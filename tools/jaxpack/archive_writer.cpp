@@ -49,10 +49,18 @@ class DataAreaWriter {
   uint64_t written_ = 0;
 };
 
+// The extended time field holds what the DOS time cannot: an odd second, a
+// fraction of a second, a creation or access time. Without them readers take
+// the DOS time alone and come to the same time, so the field is left out.
+bool adds_to_dos_time(const EntryInfo& info) {
+  return info.mtime.add_second || fraction_byte_count(info.mtime.fraction) > 0 || info.ctime.present() ||
+         info.atime.present();
+}
+
 void apply_entry(const EntryInfo& info, DataBlockFields& fields) {
   fields.attributes = info.attributes;
   fields.mtime = info.mtime;
-  fields.extended_time = info.extended_time;
+  fields.extended_time = info.extended_time && adds_to_dos_time(info);
   if (info.extended_time) {
     fields.ctime = info.ctime;
     fields.atime = info.atime;
@@ -137,6 +145,7 @@ bool ArchiveWriter::add_service(const std::string& name, const std::vector<uint8
       return fail("cannot encrypt " + name);
     }
   }
+  data_bytes_ += fields.packed_size;
   // A service block stays whole in one volume: the comment is read before
   // any volume could be switched to.
   if (options_.volumes) return put_to_volumes(fields, data, encrypt, false, true);
@@ -163,6 +172,7 @@ bool ArchiveWriter::add_unknown_block(uint8_t type, const std::vector<uint8_t>& 
   const uint16_t crc = header_crc(header.data(), header.size());
   header[0] = static_cast<uint8_t>(crc);
   header[1] = static_cast<uint8_t>(crc >> 8);
+  data_bytes_ += data.size();
   if (options_.volumes) return options_.volumes->put_block(header, data) || fail(options_.volumes->error());
   return put_header(header) && put(data);
 }
@@ -273,6 +283,7 @@ bool ArchiveWriter::add_file(const EntryInfo& info, DataSource& data) {
   if (encrypt) fields.packed_size = encrypted_size(fields.packed_size);
   std::vector<uint8_t>& stored = use_packed ? packed : plain;
   files_written_ = true;
+  data_bytes_ += fields.packed_size;
   if (options_.volumes) return put_to_volumes(fields, std::move(stored), encrypt, info.damage_header_crc);
   std::vector<uint8_t> header = write_data_block(fields);
   if (info.damage_header_crc) header[0] ^= 0x01;
@@ -340,6 +351,7 @@ bool ArchiveWriter::add_streamed_file(const EntryInfo& info, DataSource& data, u
       fields.unpacked_size = size;
       fields.packed_size = encrypts_data() ? encrypted_size(area.written()) : area.written();
       fields.data_crc = info.damage_data_crc ? ~crc ^ 1 : ~crc;
+      data_bytes_ += fields.packed_size;
       return rewrite_header(header_at, header_size, fields, info.damage_header_crc);
     }
     // Store the file after all: the packer's state is lost to the decoder.

@@ -86,7 +86,8 @@ struct EntryInfo {
   ArchiveTime mtime;
   ArchiveTime ctime;
   ArchiveTime atime;
-  // Writes the extended time field (fractions, odd seconds, other times).
+  // Keeps what the extended time field holds (an odd second, fractions,
+  // other times); the field is written only when there is such a thing.
   bool extended_time = true;
 
   // For test archives. raw_name: the name field exactly as given, no checks.
@@ -125,6 +126,10 @@ class ArchiveWriter {
   // was opened (it grew, shrank or got a new time): the archive holds the
   // bytes read, with their CRC, but they may not be the file as it is.
   bool last_file_changed() const { return last_file_changed_; }
+  // The bytes of the blocks' data areas written so far: file data as
+  // stored (packed, encrypted), and the data of service and unknown blocks.
+  // The rest of the archive is its signature and headers.
+  uint64_t data_bytes() const { return data_bytes_; }
 
  private:
   bool fail(std::string message);
@@ -160,6 +165,7 @@ class ArchiveWriter {
   // The packer's state is the decoder's: the last packed file was kept.
   bool packer_live_ = false;
   bool last_file_changed_ = false;
+  uint64_t data_bytes_ = 0;
   std::string error_;
 };
 

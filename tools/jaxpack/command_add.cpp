@@ -397,9 +397,11 @@ int run_add(const CommandLine& command) {
   }
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
   // The ratio is the archive's: the module and the catalogue in front of it
-  // are shown apart.
+  // are shown apart. Whatever is not a block's data area is header: the
+  // signature, the blocks' headers and, in a volume set, every volume's own.
+  const uint64_t archive_bytes = output_bytes - module.size() - catalogue.size();
   std::printf("jaxpack: %s\n",
-              summary_text(first_file, files, input_bytes, output_bytes - module.size() - catalogue.size(),
+              summary_text(first_file, files, input_bytes, archive_bytes, archive_bytes - writer.data_bytes(),
                            seconds.count(), module.size(), catalogue.size())
                   .c_str());
   // Files were left out or changed while they were read: the archive holds

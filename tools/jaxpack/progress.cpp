@@ -46,20 +46,22 @@ std::string progress_text(const std::string& label, uint64_t done, uint64_t tota
 }
 
 std::string summary_text(const std::string& output, uint64_t files, uint64_t input_bytes,
-                         uint64_t output_bytes, double seconds, uint64_t module_bytes,
+                         uint64_t output_bytes, uint64_t header_bytes, double seconds, uint64_t module_bytes,
                          uint64_t catalogue_bytes) {
-  char text[160];
+  char text[224];
   char ratio[32] = "";
   if (input_bytes > 0) {
     std::snprintf(ratio, sizeof ratio, " (%.1f %%)",
                   static_cast<double>(output_bytes) * 100.0 / static_cast<double>(input_bytes));
   }
+  const uint64_t headers = header_bytes < output_bytes ? header_bytes : output_bytes;
   std::string apart;
   if (module_bytes > 0) apart += " + module " + byte_count_text(module_bytes);
   if (catalogue_bytes > 0) apart += " + catalogue " + byte_count_text(catalogue_bytes);
-  std::snprintf(text, sizeof text, ": %llu file%s, %s in, %s out%s%s, %.2f s",
+  std::snprintf(text, sizeof text, ": %llu file%s, %s in, %s out%s: headers %s, packed data %s%s, %.2f s",
                 static_cast<unsigned long long>(files), files == 1 ? "" : "s",
                 byte_count_text(input_bytes).c_str(), byte_count_text(output_bytes).c_str(), ratio,
+                byte_count_text(headers).c_str(), byte_count_text(output_bytes - headers).c_str(),
                 apart.c_str(), seconds);
   return output + text;
 }

@@ -14,13 +14,15 @@ std::string byte_count_text(uint64_t bytes);
 std::string progress_text(const std::string& label, uint64_t done, uint64_t total);
 
 // The line that closes a run of "a": "out.jax: 3 files, 12.5 MiB in,
-// 4.1 MiB out (32.8 %), 1.25 s". output_bytes are the archive's; an
-// installer's module and catalogue come after the ratio, apart from it:
-// "setup: 3 files, 215 B in, 180 B out (83.7 %) + module 118.5 KiB
-// + catalogue 2.0 KiB, 0.01 s".
+// 4.1 MiB out (32.8 %): headers 12.0 KiB, packed data 4.1 MiB, 1.25 s".
+// output_bytes are the archive's, of which header_bytes are its signature
+// and block headers and the rest the blocks' data areas; an installer's
+// module and catalogue come after them, apart from the ratio: "setup:
+// 3 files, 215 B in, 180 B out (83.7 %): headers 120 B, packed data 60 B
+// + module 118.5 KiB + catalogue 2.0 KiB, 0.01 s".
 std::string summary_text(const std::string& output, uint64_t files, uint64_t input_bytes,
-                         uint64_t output_bytes, double seconds, uint64_t module_bytes = 0,
-                         uint64_t catalogue_bytes = 0);
+                         uint64_t output_bytes, uint64_t header_bytes, double seconds,
+                         uint64_t module_bytes = 0, uint64_t catalogue_bytes = 0);
 
 // One updating line on stderr (progress_text) for long runs. It
 // stays silent when stderr is not a terminal, so logs and pipes get no
