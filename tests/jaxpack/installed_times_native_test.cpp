@@ -20,9 +20,6 @@ namespace fs = std::filesystem;
 class InstalledTimes : public JaxpackRun {};
 
 TEST_F(InstalledTimes, ModuleRestoresNamesTimesAndModes) {
-  // The module searches the first 512 KiB of its file for the archive; a
-  // sanitizer build of it is larger and cannot install.
-  if (fs::file_size(JAXSFX_PATH) > 512 * 1024 - 64) GTEST_SKIP() << "the module is too large to install";
   const struct {
     const char* path;
     long seconds;
