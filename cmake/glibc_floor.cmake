@@ -20,4 +20,17 @@ function(jax_glibc_floor target)
   set(wrapped __libc_start_main stat stat64 lstat lstat64 fstat fstat64 fstatat fstatat64)
   list(TRANSFORM wrapped PREPEND "LINKER:--wrap=")
   target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc ${wrapped})
+  # Only the sections something reaches (the module's code has one per
+  # function), and every glibc entry bound at load time, after which the
+  # table that holds them is read-only (-z now with the default -z relro).
+  target_link_options(${target} PRIVATE LINKER:--gc-sections LINKER:-z,now)
+  # The start files name a few hooks weakly (__gmon_start__ for profiling,
+  # the transactional memory clone tables) that no library the module loads
+  # defines: resolved to null at link time, as they are at run time, they
+  # need no dynamic symbols and relocations.
+  target_link_options(${target} PRIVATE LINKER:-z,nodynamic-undefined-weak)
+  if(NOT JAX_TESTS AND NOT JAX_FUZZ)
+    # Code built without exceptions unwinds nothing: no unwind index.
+    target_link_options(${target} PRIVATE LINKER:--no-eh-frame-hdr)
+  endif()
 endfunction()
