@@ -4,25 +4,7 @@
 #include <string.h>
 #include <sys/statvfs.h>
 
-#if defined(JAX_FREE_SPACE_SWITCH)
-#include "platform/process.h"
-#endif
-
 namespace platform {
-
-namespace {
-#if defined(JAX_FREE_SPACE_SWITCH)
-bool free_space_override(uint64_t* bytes) {
-  char text[32];
-  if (!get_environment(kFreeSpaceVariable, text, sizeof(text)) || text[0] == 0) return false;
-  uint64_t value = 0;
-  for (const char* p = text; *p >= '0' && *p <= '9'; p++)
-    value = value * 10 + static_cast<uint64_t>(*p - '0');
-  *bytes = value;
-  return true;
-}
-#endif
-}  // namespace
 
 bool free_disk_space(const char* path, uint64_t* bytes) {
 #if defined(JAX_FREE_SPACE_SWITCH)
