@@ -251,12 +251,14 @@ TEST_F(Cli, ExitCodes) {
   EXPECT_TRUE(printed("does not begin with ***messages**")) << output_;
 }
 
-// The module looks for its archive only within the first 524,272 bytes.
+// The module looks for its archive only within the first 524,272 bytes (more
+// in sanitizer builds).
 TEST_F(Cli, ArchiveBeyondTheModulesSearch) {
-  write("big.bin", jax_test::module_stand_in(524273, 'M'));
+  write("big.bin", jax_test::module_stand_in(static_cast<size_t>(kLastSignaturePosition) + 1, 'M'));
   ASSERT_EQ(run("a out.jax app"), 0);
   EXPECT_EQ(run("sfx -m big.bin out.jax setup.exe"), 1);
-  EXPECT_TRUE(printed("only within the first 524272 bytes")) << output_;
+  EXPECT_TRUE(printed("only within the first " + std::to_string(kLastSignaturePosition) + " bytes"))
+      << output_;
   EXPECT_EQ(run("a -sfxbig.bin setup.exe app"), 1);
   EXPECT_FALSE(jaxpack_test::fs::exists(dir_ / "setup.exe"));
 

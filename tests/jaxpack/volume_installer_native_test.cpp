@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/jaxpack/cli_harness.h"
+#include "tests/support/sanitized_build.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -147,7 +148,9 @@ TEST_F(VolumeInstall, ManyFilesAcrossVolumes) {
   ASSERT_EQ(run("a -v" + std::to_string(module_size_ + 9000) + " -sfx'" JAXSFX_PATH "' kit.exe tree"), 0)
       << output_;
   const std::vector<std::string> set = volumes("kit.part");
-  ASSERT_GE(set.size(), 4u);
+  // A sanitizer build's module is megabytes: each volume holds its size, and
+  // the tree fills fewer of them.
+  ASSERT_GE(set.size(), sized(4u, 2u));
   EXPECT_EQ(set.front(), "kit.part1.exe");
   EXPECT_EQ(install("kit.part1.exe"), 0) << text("stderr.txt");
   for (int i = 0; i < 40; i++) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "archive/block_format.h"
 #include "platform/resources.h"
 #include "resources/built_in_texts.h"
 #include "runtime/message_ids.h"
@@ -114,7 +115,9 @@ TEST(MessageCatalogue, WhereTheMarkerIsFound) {
   const std::string block = kMarker + "\n" + records;
   // The first window is 8192 bytes, the next starts 16 bytes before its end;
   // window k starts at k * 8176 and its positions up to k * 8176 + 8176 are
-  // tested, so the last of the 64 windows ends the search at 64 * 8176.
+  // tested, so the last of the 64 windows ends the search at 64 * 8176 (as
+  // many windows as the archive search block holds: more in sanitizer builds).
+  constexpr size_t kWindows = kArchiveSearchBlock / 8192;
   auto at = [&](size_t offset) { return std::string(offset, 'p') + block + kSignature; };
   const PlacementCase cases[] = {
       {"right at the start", at(0), true},
@@ -122,8 +125,8 @@ TEST(MessageCatalogue, WhereTheMarkerIsFound) {
       {"in the last 15 bytes of the first window", at(8177), true},
       {"starting at the last byte of the first window", at(8191), true},
       {"in the third window", at(20000), true},
-      {"last position searched", at(64 * 8176), true},
-      {"past the searched range", at(64 * 8176 + 1), false},
+      {"last position searched", at(kWindows * 8176), true},
+      {"past the searched range", at(kWindows * 8176 + 1), false},
       {"after the signature", "MZ" + kSignature + std::string(100, 'p') + block, false},
       {"signature in the overlap before it",
        std::string(8180, 'p') + kSignature + std::string(100, 'p') + block, false},
