@@ -8,6 +8,7 @@ bool free_disk_space(const char* path, uint64_t* bytes) {
 #if defined(JAX_FREE_SPACE_SWITCH)
   if (free_space_override(bytes)) return true;
 #endif
+  if (path[0] == 0) return false;
   char folder[MAX_PATH * 4];
   lstrcpynA(folder, path, sizeof(folder));
   for (;;) {

@@ -245,7 +245,8 @@ for sd_file in everyone refused; do
 done
 
 # A set renamed by hand to old-scheme names, a damaged first part and a
-# missing second volume, around numbers.txt.
+# missing second volume, around numbers.txt. The set is looked over before
+# anything is installed: without its second volume nothing is.
 for change in oldnames damaged missing; do
   name="volumes-$change"
   if ! make_volumes "$name" -m0 -- app/readme.txt app/numbers.txt app/random.bin; then
@@ -272,7 +273,9 @@ for change in oldnames damaged missing; do
   run_volume_installer "$name" "$first"
   if [ "$code" -ne $expected ]; then
     bad "$name" "exit code $code, expected $expected: $(grep -a debugstr "$work/$name.run.log" | tail -3)"
-  elif [ ! -f "$dest/readme.txt" ]; then
+  elif [ $change = missing ] && [ -n "$(ls -A "$dest" 2>/dev/null)" ]; then
+    bad "$name" "something was installed although the set lacks a volume"
+  elif [ $change != missing ] && [ ! -f "$dest/readme.txt" ]; then
     bad "$name" "the file before the set's split was not extracted"
   elif [ $expected -ne 0 ] && [ -e "$dest/numbers.txt" ]; then
     bad "$name" "a damaged or partial numbers.txt was left behind"
