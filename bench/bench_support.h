@@ -1,11 +1,16 @@
 #pragma once
 // What every benchmark program shares: the clock, reproducible input, the
 // best-of-n rule and the one summary line that scripts/bench promises.
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -17,6 +22,24 @@ inline double thread_cpu_seconds() {
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
+
+// CPU time of the child processes waited for so far (the programs a
+// benchmark runs through the shell).
+inline double children_cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// Runs a shell command: its exit code, or -1 when it did not exit.
+inline int run(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A path in single quotes, for a shell command.
+inline std::string quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
 // Incompressible but reproducible bytes (a linear congruential sequence).
 inline std::vector<uint8_t> pseudo_random_bytes(size_t size, uint32_t seed = 0x9E3779B9u) {

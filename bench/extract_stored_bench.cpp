@@ -19,20 +19,9 @@
 
 namespace {
 namespace fs = std::filesystem;
-
-double children_cpu_seconds() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
-
-int run(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string quote(const fs::path& p) { return "'" + p.string() + "'"; }
+using bench::children_cpu_seconds;
+using bench::quote;
+using bench::run;
 
 // Best of three runs of command in a fresh, empty out folder.
 double best_run(const fs::path& out, const std::string& command, bool* failed) {

@@ -21,22 +21,11 @@
 
 namespace {
 namespace fs = std::filesystem;
+using bench::children_cpu_seconds;
+using bench::quote;
+using bench::run;
 
 constexpr int kFileCount = 3144;
-
-double children_cpu_seconds() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
-
-int run(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
 // Text-like files of 100 bytes to 6 KB in 48 folders, as an application's
 // tree of scripts, settings and documents.
